@@ -1,0 +1,97 @@
+#include "DataModule.h"
+
+#include "Configuracao.h"
+#include "Dialogs.h"
+#include "Error.h"
+
+
+TDADOS* DADOS = nullptr;
+bool CriandoProtecao = false;
+
+TDADOS::TDADOS(QObject* owner) : QObject(owner)
+{
+    setObjectName(QStringLiteral("DADOS"));
+    Base.setSqlDialect(3);
+    Base.setDefaultTransaction(&IBTransaction1);
+    IBTransaction1.setDefaultDatabase(&Base);
+    IBTransaction1.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"),
+                              QStringLiteral("nowait")});
+    for (fb::Query* q : {&Query, &IBS}) {
+        q->setDatabase(&Base);
+        q->setTransaction(&IBTransaction1);
+    }
+    IBS.setSql(QStringLiteral("SELECT * FROM USERSYS \nWHERE PROTEGER = 'S'"));
+    DataModuleCreate();
+}
+
+TDADOS::~TDADOS()
+{
+    Base.close();
+}
+
+void TDADOS::Conectar()
+{
+    const EstadoAplicacao& estado = Estado();
+    Base.close();
+    Base.setParams({QStringLiteral("user_name=") + estado.UsuarioBanco,
+                    QStringLiteral("password=") + estado.SenhaBanco});
+    Base.setDatabaseName(estado.ConexaoBanco());
+    Base.open();
+}
+
+void TDADOS::DataModuleCreate()
+{
+    try {
+        Conectar();
+    } catch (const sys::Exception&) {
+        // Reported when the main window reconnects on show.
+    }
+    AbrirIBS();
+}
+
+void TDADOS::AbrirIBS()
+{
+    try {
+        IBS.open();
+    } catch (const sys::Exception&) {
+        // No connection or no USERSYS table: no protected logins.
+    }
+}
+
+void TDADOS::CreateDataBase(const QString& caminho)
+{
+    // Through the local server, so the file belongs to the server's own user
+    // and the server can open it afterwards.
+    try {
+        fb::Database::createDatabase(QStringLiteral("localhost:") + caminho, Estado().UsuarioBanco,
+                                     Estado().SenhaBanco, 16384, QStringLiteral("ISO8859_1"));
+    } catch (const sys::Exception&) {
+        throw sys::Exception(QStringLiteral("ERROR : CreateDataBase"));
+    }
+}
+
+void TDADOS::CreateTabela(const QString& instrucao)
+{
+    try {
+        Query.close();
+        Query.setSql(instrucao);
+        Query.execSql();
+    } catch (const sys::Exception& e) {
+        if (CriandoProtecao)
+            sys::Abort();
+        throw sys::Exception(QString::fromUtf8("Erro na Criação da Tabela: ") + e.message());
+    }
+    if (!CriandoProtecao)
+        sys::ShowMessage(QStringLiteral("Tabela Criada com Sucesso"));
+}
+
+void CriarDADOS()
+{
+    DADOS = new TDADOS;
+}
+
+void DestruirDADOS()
+{
+    delete DADOS;
+    DADOS = nullptr;
+}

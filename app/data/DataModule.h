@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Database.h"
+#include "Query.h"
+#include "Transaction.h"
+
+#include <QObject>
+
+// The data module: the program's one connection, its one transaction and the
+// statements every window shares.
+class TDADOS : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TDADOS(QObject* owner = nullptr);
+    ~TDADOS() override;  // closing Base commits open work
+
+    fb::Database Base;
+    fb::Transaction IBTransaction1;
+    fb::Query Query;
+    fb::Query IBS;
+
+    // Creates an empty database file; any failure becomes "ERROR : CreateDataBase".
+    void CreateDataBase(const QString& caminho);
+    // Runs one table definition on Query.
+    void CreateTabela(const QString& instrucao);
+
+    // Sets Base's parameters and name from the application state and opens it.
+    void Conectar();
+
+private:
+    void DataModuleCreate();
+    void AbrirIBS();
+};
+
+// The single instance, created at start and, by the designer, anew after each table.
+extern TDADOS* DADOS;
+// Set while the protection page creates its table: table creation is then silent.
+extern bool CriandoProtecao;
+
+void CriarDADOS();
+void DestruirDADOS();

@@ -1,0 +1,19 @@
+#include "DataModule.h"
+#include "Unit1.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("tablaro"));
+    QApplication::setApplicationDisplayName(QStringLiteral("TABLARO - BANCO DO DADOS VOK"));
+    QApplication::setApplicationVersion(QStringLiteral(TABLARO_VERSION));
+
+    TForm1 Form1(QCoreApplication::applicationDirPath());
+    CriarDADOS();
+    Form1.showMaximized();
+    const int resultado = application.exec();
+    DestruirDADOS();
+    return resultado;
+}

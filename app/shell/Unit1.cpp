@@ -1,0 +1,219 @@
+#include "Unit1.h"
+
+#include "About.h"
+#include "Configuracao.h"
+#include "DataModule.h"
+#include "Dialogs.h"
+#include "Formats.h"
+#include "Guard.h"
+#include "Platform.h"
+#include "Processes.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+const QString Titulo = QStringLiteral("TABLARO - BANCO DO DADOS VOK");
+
+} // namespace
+
+std::uint32_t ProcessoAtivo(const QString& nome)
+{
+    return sys::FindProcess(nome);
+}
+
+bool ExecutarEEsperar(const QString& arquivo, const QString& parametros, int estadoJanela)
+{
+    return sys::RunAndWait(arquivo, parametros, sys::ShowState(estadoJanela));
+}
+
+TForm1::TForm1(const QString& pastaPrograma) : pastaPrograma_(pastaPrograma)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(Titulo);
+    setFont(QFont(QStringLiteral("Courier"), 8));
+    QPalette cores = palette();
+    cores.setColor(QPalette::Window, Qt::white);
+    setPalette(cores);
+    setAutoFillBackground(true);
+    setCentralWidget(new QWidget(this));
+
+    CriarMenu();
+    CriarBarraDeFerramentas();
+    CriarBarraDeStatus();
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, [this] { sys::Guard([this] { Timer1Timer(); }); });
+    FormCreate();
+    Timer1->start();
+}
+
+QAction* TForm1::Comando(const QString& nome, const QString& texto, void (TForm1::*handler)())
+{
+    auto* acao = new QAction(texto, this);
+    acao->setObjectName(nome);
+    connect(acao, &QAction::triggered, this, [this, handler] { sys::Guard([this, handler] { (this->*handler)(); }); });
+    return acao;
+}
+
+void TForm1::CriarMenu()
+{
+    QMenuBar* MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    QMenu* arquivo = MainMenu1->addMenu(QStringLiteral("&Arquivo"));
+    arquivo->addAction(Comando(QStringLiteral("Sair1"), QStringLiteral("&Sair"), &TForm1::Sair1Click));
+    QMenu* manutencao = MainMenu1->addMenu(QString::fromUtf8("&Manutenção"));
+    manutencao->addAction(
+        Comando(QStringLiteral("Calculadora1"), QStringLiteral("Calculadora"), &TForm1::Calculadora1Click));
+    QMenu* ajuda = MainMenu1->addMenu(QStringLiteral("A&juda"));
+    ajuda->addAction(
+        Comando(QStringLiteral("SobreoSistema1"), QStringLiteral("&Sobre o Sistema"), &TForm1::SobreoSistema1Click));
+    ajuda->addAction(Comando(QStringLiteral("ArquivodeAjuda1"), QStringLiteral("Arquivo de Ajuda"),
+                             &TForm1::ArquivodeAjuda1Click));
+}
+
+void TForm1::Botao(const QString& nome, const QString& texto, const QIcon& icone, void (TForm1::*handler)())
+{
+    auto* botao = new QToolButton(ToolBar1);
+    botao->setObjectName(nome);
+    botao->setDefaultAction(Comando(nome + QStringLiteral("Acao"), texto, handler));
+    botao->setIcon(icone);
+    botao->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    botao->setAutoRaise(true);
+    botao->setFixedSize(83, 44);
+    botao->setIconSize(QSize(24, 24));
+    botao->setFont(QFont(QStringLiteral("Verdana"), 8));
+    botao->setCursor(Qt::PointingHandCursor);
+    ToolBar1->addWidget(botao);
+    ToolBar1->addSeparator();
+}
+
+void TForm1::CriarBarraDeFerramentas()
+{
+    ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    ToolBar1->addSeparator();
+    Botao(QStringLiteral("btCalculadora"), QStringLiteral("&Cacluladora"),
+          style()->standardIcon(QStyle::SP_ComputerIcon), &TForm1::Calculadora1Click);
+    Botao(QStringLiteral("btSair"), QStringLiteral("&Sair"), style()->standardIcon(QStyle::SP_DialogCloseButton),
+          &TForm1::Sair1Click);
+}
+
+void TForm1::CriarBarraDeStatus()
+{
+    QStatusBar* StatusBar1 = statusBar();
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    const int larguras[3] = {100, 300, 50};
+    for (int i = 0; i < 3; ++i) {
+        Painel[i] = new QLabel(StatusBar1);
+        Painel[i]->setObjectName(QStringLiteral("Painel%1").arg(i));
+        Painel[i]->setAlignment(Qt::AlignCenter);
+        Painel[i]->setFixedWidth(larguras[i]);
+        Painel[i]->setFrameShape(i < 2 ? QFrame::StyledPanel : QFrame::NoFrame);
+        StatusBar1->addWidget(Painel[i]);
+    }
+    Painel[2]->setText(QStringLiteral("TABLARO"));
+}
+
+void TForm1::FormCreate()
+{
+    EstadoAplicacao& estado = Estado();
+    estado.CaminhoApp = pastaPrograma_ + QLatin1Char('/');
+    VerificarServidor(QString::fromLatin1(sys::FirebirdGuardianName),
+                      estado.CaminhoApp + QString::fromLatin1(sys::FirebirdInstallerName));
+    sys::formats().apply(QLatin1Char(','), QStringLiteral("dd/MM/yyyy"));
+    Painel[0]->setText(sys::formats().longTime(QTime::currentTime()));
+    Painel[1]->setText(sys::formats().longDate(QDate::currentDate()));
+    Configuracao::LerConexao(estado);
+    QDir().mkpath(estado.CaminhoApp + QStringLiteral("Backup"));
+    QDir().mkpath(estado.CaminhoApp + QStringLiteral("Relatorios"));
+}
+
+void VerificarServidor(const QString& guardiao, const QString& instalador)
+{
+    if (ProcessoAtivo(guardiao) != 0)
+        return;
+    sys::ShowMessage(QString::fromUtf8("Atenção, não foi Encontrado a Instalação do Gerenciado de Banco de "
+                                       "Dados\rPor Favor Instale o Gerenciador Agora!"));
+    if (!ExecutarEEsperar(instalador, QString(), 1))
+        sys::ShowMessage(QString::fromUtf8("O Tablaro necessita do gerenciador do banco de dados instalado\rpor "
+                                           "favor instale-o manualmente na pasta do programa\r( %1 )")
+                             .arg(QFileInfo(instalador).fileName()));
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (mostrada_)
+        return;
+    mostrada_ = true;
+    // Questions of the first showing appear over the window, once it is on screen.
+    QTimer::singleShot(0, this, [this] { sys::Guard([this] { FormShow(); }); });
+}
+
+void TForm1::FormShow()
+{
+    Skin.setActive(false);
+    Skin.setSkinDirectory(Estado().CaminhoApp);
+    Skin.setSkinName(QStringLiteral("Opus"));
+    Skin.setActive(true);
+    if (QFile::exists(Estado().ArquivoConfig()))
+        Reconectar();
+    else
+        PrimeiroAcesso();
+}
+
+void TForm1::Reconectar()
+{
+    try {
+        DADOS->Conectar();
+    } catch (const sys::Exception& e) {
+        sys::ShowMessage(QString::fromUtf8("Erro na Conexão") + e.message());
+    }
+}
+
+void TForm1::PrimeiroAcesso()
+{
+    sys::MessageDlg(QStringLiteral("Primeiro Acesso ao Sistema"),
+                    QString::fromUtf8("Configurar Sistema: \r(SIM) para Configurar Conexão com Banco já "
+                                      "Existente\r(NÃO) para Criar um Banco de Dados"),
+                    sys::DialogIcon::Question, sys::ButtonYes | sys::ButtonNo, sys::ButtonNo);
+}
+
+void TForm1::Timer1Timer()
+{
+    Painel[0]->setText(sys::formats().longTime(QTime::currentTime()));
+}
+
+void TForm1::Calculadora1Click()
+{
+    sys::StartCalculator();
+}
+
+void TForm1::SobreoSistema1Click()
+{
+    ExecutarModal<TfrmAbout>(this);
+}
+
+void TForm1::ArquivodeAjuda1Click()
+{
+    sys::OpenDocument(Estado().CaminhoApp + QStringLiteral("Ajuda TABLARO.mht"));
+}
+
+void TForm1::Sair1Click()
+{
+    close();
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Skin.h"
+
+#include <QMainWindow>
+#include <cstdint>
+
+class QAction;
+class QLabel;
+class QTimer;
+class QToolBar;
+class QToolButton;
+
+// The main window: menu, tool bar, status bar with the clock. It owns no data;
+// every command opens another window modally or starts another program.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // `pastaPrograma`: the program's folder (the executable's, normally).
+    explicit TForm1(const QString& pastaPrograma);
+
+    QToolBar* ToolBar1;
+    QTimer* Timer1;
+    QLabel* Painel[3];  // the status bar's panels: clock, long date, contact line
+    TSkin Skin;
+
+    void FormCreate();
+    void FormShow();
+    void Timer1Timer();
+    void Calculadora1Click();
+    void SobreoSistema1Click();
+    void ArquivodeAjuda1Click();
+    void Sair1Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void CriarMenu();
+    void CriarBarraDeFerramentas();
+    void CriarBarraDeStatus();
+    void Reconectar();
+    void PrimeiroAcesso();
+    QAction* Comando(const QString& nome, const QString& texto, void (TForm1::*handler)());
+    void Botao(const QString& nome, const QString& texto, const QIcon& icone, void (TForm1::*handler)());
+
+    QString pastaPrograma_;
+    bool mostrada_ = false;
+};
+
+// Id of a running process whose executable matches `nome` (file name, then whole path,
+// letter case ignored), or 0.
+std::uint32_t ProcessoAtivo(const QString& nome);
+// Starts `arquivo` in its own folder and waits for its end; false when it cannot start.
+bool ExecutarEEsperar(const QString& arquivo, const QString& parametros, int estadoJanela);
+
+// When the server's guardian process is not running, offers the installer.
+void VerificarServidor(const QString& guardiao, const QString& instalador);
+
+// Runs a modal window owned by `dono` and releases it when it closes, also on failure.
+template <typename Janela, typename... Args>
+int ExecutarModal(QWidget* dono, Args&&... args)
+{
+    Janela janela(dono, std::forward<Args>(args)...);
+    return janela.exec();
+}

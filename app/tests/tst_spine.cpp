@@ -1,0 +1,235 @@
+#include "Configuracao.h"
+#include "DataModule.h"
+#include "Dialogs.h"
+#include "Exception.h"
+#include "Formats.h"
+#include "IniFile.h"
+#include "TestDatabase.h"
+#include "Unit1.h"
+#include "Widgets.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QtTest>
+
+// Start-up, the main window and the data module, in a fresh program folder each time.
+class TestSpine : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> pasta_;
+
+    QString pasta() const { return pasta_->path(); }
+
+    void escreverConfig(const QString& secao, const QString& ip, const QString& tabela)
+    {
+        ini::IniFile config(pasta() + QStringLiteral("/Config.dat"));
+        config.WriteString(secao, QStringLiteral("IP"), ip);
+        config.WriteString(secao, QStringLiteral("TABELA"), tabela);
+        const testsupport::ServerLogin login = testsupport::serverLogin();
+        config.WriteString(QStringLiteral("BASE"), QStringLiteral("SENHA_BANCO"), login.password);
+    }
+
+    // The program's start order, up to the end of the first showing.
+    std::unique_ptr<TForm1> iniciar()
+    {
+        auto form = std::make_unique<TForm1>(pasta());
+        CriarDADOS();
+        form->showMaximized();
+        QTest::qWait(50);  // lets the first showing's handler run
+        return form;
+    }
+
+private slots:
+    void init()
+    {
+        pasta_ = std::make_unique<QTemporaryDir>();
+        Estado() = EstadoAplicacao{{}, {}, {}, Configuracao::UsuarioBancoPadrao, Configuracao::SenhaBancoPadrao};
+    }
+
+    void cleanup()
+    {
+        DestruirDADOS();
+        CriandoProtecao = false;
+    }
+
+    void firstStartAsksHowToConfigure()
+    {
+        sys::ScriptedResponder responder;
+        auto form = iniciar();
+
+        QCOMPARE(responder.records().size(), size_t(1));
+        const sys::DialogRecord& pergunta = responder.records().front();
+        QCOMPARE(pergunta.caption, QStringLiteral("Primeiro Acesso ao Sistema"));
+        QCOMPARE(pergunta.text, QString::fromUtf8("Configurar Sistema: \r(SIM) para Configurar Conexão com Banco já "
+                                                  "Existente\r(NÃO) para Criar um Banco de Dados"));
+        QCOMPARE(pergunta.icon, sys::DialogIcon::Question);
+        QCOMPARE(pergunta.buttons, sys::DialogButtons(sys::ButtonYes | sys::ButtonNo));
+        QCOMPARE(pergunta.defaultButton, sys::ButtonNo);
+
+        QCOMPARE(Estado().CaminhoApp, pasta() + QLatin1Char('/'));
+        QCOMPARE(Estado().ServidorIP, QString());
+        QCOMPARE(Estado().UsuarioBanco, QStringLiteral("SYSDBA"));
+        QVERIFY(!DADOS->Base.connected());
+        QVERIFY(QDir(pasta() + QStringLiteral("/Backup")).exists());
+        QVERIFY(QDir(pasta() + QStringLiteral("/Relatorios")).exists());
+        QVERIFY(!QFile::exists(Estado().ArquivoConfig()));  // reading never creates it
+        QCOMPARE(form->windowTitle(), QStringLiteral("TABLARO - BANCO DO DADOS VOK"));
+        QVERIFY(form->isMaximized());
+    }
+
+    void startWithConfigConnectsWithoutQuestion()
+    {
+        testsupport::TestDatabase db;
+        escreverConfig(QStringLiteral("BASE"), testsupport::serverLogin().host, db.path());
+        sys::ScriptedResponder responder;
+        auto form = iniciar();
+
+        QCOMPARE(responder.records().size(), size_t(0));
+        QVERIFY(DADOS->Base.connected());
+        QCOMPARE(Estado().ConexaoBanco(), testsupport::serverLogin().host + QLatin1Char(':') + db.path());
+    }
+
+    void connectionFailureIsReportedWithTheServersText_data()
+    {
+        QTest::addColumn<QString>("secao");
+        QTest::addColumn<QString>("tabela");
+        QTest::newRow("no BASE section") << "OUTRA" << "/x.fdb";
+        QTest::newRow("missing database file") << "BASE" << "/nao/existe/Base.fdb";
+    }
+
+    void connectionFailureIsReportedWithTheServersText()
+    {
+        QFETCH(QString, secao);
+        QFETCH(QString, tabela);
+        escreverConfig(secao, QStringLiteral("localhost"), tabela);
+        sys::ScriptedResponder responder;
+        auto form = iniciar();
+
+        QCOMPARE(responder.texts().size(), 1);
+        const QString texto = responder.texts().front();
+        QVERIFY2(texto.startsWith(QString::fromUtf8("Erro na Conexão")) && texto.size() > 30, qPrintable(texto));
+        QVERIFY(!texto.contains(Configuracao::SenhaBancoPadrao));
+        QVERIFY(!DADOS->Base.connected());
+    }
+
+    void guardianCheck_data()
+    {
+        QTest::addColumn<bool>("instaladorExiste");
+        QTest::addColumn<int>("mensagens");
+        QTest::newRow("installer runs") << true << 1;
+        QTest::newRow("installer missing") << false << 2;
+    }
+
+    void guardianCheck()
+    {
+        QFETCH(bool, instaladorExiste);
+        QFETCH(int, mensagens);
+        const QString instalador = pasta() + QStringLiteral("/instalar-firebird.sh");
+        if (instaladorExiste) {
+            QFile script(instalador);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\nexit 0\n");
+            script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        }
+        sys::ScriptedResponder responder;
+        VerificarServidor(QStringLiteral("guardiao-que-nao-roda"), instalador);
+        QCOMPARE(responder.texts().size(), mensagens);
+        QCOMPARE(responder.texts().front(),
+                 QString::fromUtf8("Atenção, não foi Encontrado a Instalação do Gerenciado de Banco de Dados\r"
+                                   "Por Favor Instale o Gerenciador Agora!"));
+        if (mensagens == 2)
+            QCOMPARE(responder.texts().back(),
+                     QString::fromUtf8("O Tablaro necessita do gerenciador do banco de dados instalado\rpor favor "
+                                       "instale-o manualmente na pasta do programa\r( instalar-firebird.sh )"));
+
+        responder.clear();
+        VerificarServidor(QStringLiteral("fbguard"), instalador);  // the running server's guardian
+        QCOMPARE(responder.records().size(), size_t(0));
+    }
+
+    void statusBarShowsTimeAndLongDate()
+    {
+        sys::ScriptedResponder responder;
+        auto form = iniciar();
+        QCOMPARE(testsupport::control<QLabel>(form.get(), QStringLiteral("Painel1"))->text(),
+                 sys::formats().longDate(QDate::currentDate()));
+        QCOMPARE(sys::formats().longDate(QDate(2010, 3, 5)), QString::fromUtf8("sexta-feira, 05 de março de 2010"));
+        QVERIFY(QTime::fromString(testsupport::control<QLabel>(form.get(), QStringLiteral("Painel0"))->text(),
+                                  QStringLiteral("HH:mm:ss")).isValid());
+    }
+
+    void sairEndsWithoutQuestion()
+    {
+        testsupport::TestDatabase db;
+        escreverConfig(QStringLiteral("BASE"), testsupport::serverLogin().host, db.path());
+        sys::ScriptedResponder responder;
+        auto form = iniciar();
+        QVERIFY(DADOS->Base.connected());
+        testsupport::control<QAction>(form.get(), QStringLiteral("Sair1"))->trigger();
+        QVERIFY(!form->isVisible());
+        QCOMPARE(responder.records().size(), size_t(0));
+    }
+
+    void createDataBase()
+    {
+        testsupport::ServerFolder pastaServidor;
+        Estado().SenhaBanco = testsupport::serverLogin().password;
+        CriarDADOS();
+        const QString caminho = pastaServidor.file(QStringLiteral("Base.fdb"));
+        DADOS->CreateDataBase(caminho);
+        QVERIFY(QFile::exists(caminho));
+        QVERIFY(!DADOS->Base.connected());
+        try {
+            DADOS->CreateDataBase(caminho);
+            QFAIL("creating over an existing file must fail");
+        } catch (const sys::Exception& e) {
+            QCOMPARE(e.message(), QStringLiteral("ERROR : CreateDataBase"));
+        }
+    }
+
+    void createTabelaAndRecreatedModuleCommits()
+    {
+        testsupport::TestDatabase db;
+        Estado().ServidorIP = testsupport::serverLogin().host;
+        Estado().CaminhoBanco = db.path();
+        Estado().SenhaBanco = testsupport::serverLogin().password;
+        CriarDADOS();
+        QVERIFY(DADOS->Base.connected());
+        sys::ScriptedResponder responder;
+
+        DADOS->CreateTabela(QStringLiteral("CREATE TABLE CLIENTES (\r\nCODIGO INTEGER,\r\nNOME VARCHAR(50)\r\n)"));
+        QCOMPARE(responder.texts(), QStringList{QStringLiteral("Tabela Criada com Sucesso")});
+
+        try {
+            DADOS->CreateTabela(QStringLiteral("CREATE TABLE CLIENTES (X INTEGER)"));
+            QFAIL("a second CLIENTES must be refused");
+        } catch (const sys::Exception& e) {
+            QVERIFY2(e.message().startsWith(QString::fromUtf8("Erro na Criação da Tabela: ")) &&
+                         e.message().contains(QStringLiteral("CLIENTES")),
+                     qPrintable(e.message()));
+        }
+
+        CriandoProtecao = true;
+        responder.clear();
+        QVERIFY_THROWS_EXCEPTION(sys::EAbort, DADOS->CreateTabela(QStringLiteral("CREATE TABLE CLIENTES (X INTEGER)")));
+        DADOS->CreateTabela(QStringLiteral("CREATE TABLE USERSYS (LOGIN VARCHAR(20))"));
+        QCOMPARE(responder.records().size(), size_t(0));
+        CriandoProtecao = false;
+
+        // Destroying the module commits; the new one reconnects and sees both tables.
+        DestruirDADOS();
+        CriarDADOS();
+        QVERIFY(DADOS->Base.connected());
+        DADOS->Query.setSql(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN "
+                                           "('CLIENTES', 'USERSYS')"));
+        DADOS->Query.open();
+        QVERIFY(DADOS->Query.next());
+        QCOMPARE(DADOS->Query.asInt64(0), std::int64_t(2));
+        DADOS->Query.close();
+    }
+};
+
+QTEST_MAIN(TestSpine)
+#include "tst_spine.moc"

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace Firebird { class IAttachment; }
+
+namespace fb {
+
+class Query;
+class Transaction;
+
+// One connection. Character set UTF8 on the wire, SQL dialect 3, no login prompt.
+// It outlives the transactions and queries that use it.
+class Database {
+public:
+    Database();
+    ~Database();  // closes, committing the open transaction
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    void setDatabaseName(const QString& name);  // "host:path" (or a path: embedded)
+    const QString& databaseName() const;
+    // Lines "user_name=..." and "password=..." (other lines are ignored).
+    void setParams(const QStringList& params);
+    const QStringList& params() const;
+    void setSqlDialect(int dialect);
+    int sqlDialect() const;
+
+    void setDefaultTransaction(Transaction* transaction);
+    Transaction* defaultTransaction() const;
+
+    void open();   // throws fb::Error with the server's text
+    void close();  // commits the default transaction when active; never throws on a lost link
+    bool connected() const;
+
+    // Creates a database file and leaves it closed. `name` as for setDatabaseName.
+    static void createDatabase(const QString& name, const QString& user, const QString& password,
+                               int pageSize = 16384, const QString& charSet = QStringLiteral("ISO8859_1"));
+
+    Firebird::IAttachment* attachment() const;  // for the layer's own classes
+    // Called by the layer when the client reports the link broken: forget the attachment.
+    void connectionLost();
+    // Bookkeeping of the layer's own classes: a transaction while it is active, a query
+    // while it holds a prepared statement. A close or a broken link drops their handles
+    // before the attachment goes.
+    void enlist(Transaction* transaction);
+    void delist(Transaction* transaction);
+    void enlist(Query* query);
+    void delist(Query* query);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace fb

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "Value.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace fb {
+
+class Database;
+class Transaction;
+
+// A result column as the server describes it (UTF8 connection).
+struct Column {
+    QString name;      // output name (alias)
+    QString field;     // the column's own name in its table; empty for expressions
+    QString relation;  // its table; empty for expressions
+    unsigned type = 0; // SQL_* code of ibase.h, without the nullable bit
+    int subType = 0;   // 1 NUMERIC / 2 DECIMAL for scaled integers, 1 text for blobs
+    int scale = 0;     // negative digits after the point for scaled integers
+    unsigned length = 0;  // bytes in the message (a VARCHAR(50) in UTF8 is 200)
+    unsigned charSet = 0;
+    bool nullable = true;
+};
+
+// A statement with named parameters (:NAME, :OLD_NAME), always bound, never spliced.
+// A select is opened as a cursor and read row by row (the client fetches in batches);
+// the current row's values are read in place, without a QVariant per cell.
+class Query {
+public:
+    explicit Query(Database* database = nullptr, Transaction* transaction = nullptr);
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    void setDatabase(Database* database);
+    void setTransaction(Transaction* transaction);
+    Transaction* transaction() const;
+
+    void setSql(const QString& sql);  // may span several lines; closes and unprepares
+    const QString& sql() const;
+
+    void prepare();  // implicit in open/execSql
+    bool prepared() const;
+    const QStringList& paramNames() const;  // distinct names in order of first use
+    void setParam(const QString& name, const Value& value);  // throws for an unknown name
+    void clearParams();  // every parameter back to NULL
+
+    void open();     // runs a select; positioned before the first row
+    bool next();     // fetches the next row; false at the end
+    void execSql();  // runs a statement that returns no rows
+    long long rowsAffected() const;
+    void close();    // idempotent
+    bool active() const;  // a cursor is open
+
+    const std::vector<Column>& columns() const;  // after prepare
+    int columnIndex(const QString& name) const;  // -1 when absent; case-insensitive
+
+    // Values of the current row.
+    bool isNull(int column) const;
+    std::string_view text(int column) const;  // CHAR (right-trimmed) and VARCHAR, UTF-8 bytes
+    QString asString(int column) const;       // text columns and text blobs
+    std::int64_t asInt64(int column) const;   // integer storage; scaled ones give their units
+    double asDouble(int column) const;
+    QDate asDate(int column) const;
+    QTime asTime(int column) const;
+    QDateTime asDateTime(int column) const;
+    bool asBool(int column) const;
+    QByteArray blob(int column) const;        // whole blob; text blobs as UTF-8
+    Value value(int column) const;            // the typed value, Decimal for scaled integers
+
+private:
+    // The attachment closed or broke: let go of the statement and cursor without
+    // talking to the server, and forget the preparation.
+    void dropHandles() noexcept;
+
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    friend class Database;
+    friend class Transaction;
+};
+
+} // namespace fb

@@ -1,0 +1,199 @@
+#include "IniFile.h"
+
+#include "Exception.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <optional>
+#include <vector>
+
+namespace ini {
+
+namespace {
+
+const QByteArray utf8Bom("\xEF\xBB\xBF");
+
+struct Line {
+    QByteArray text;        // without its line break
+    QByteArray terminator;  // "\r\n", "\n" or empty for a last line without one
+};
+
+// The file as raw lines, so that lines we do not change are written back byte for byte.
+struct Document {
+    bool utf8 = false;
+    std::vector<Line> lines;
+
+    QString decode(const QByteArray& bytes) const
+    {
+        QStringDecoder decoder(utf8 ? "UTF-8" : "windows-1252");
+        return decoder(bytes);
+    }
+
+    QByteArray encode(const QString& text, const QString& path) const
+    {
+        QStringEncoder encoder(utf8 ? "UTF-8" : "windows-1252");
+        QByteArray bytes = encoder(text);
+        if (encoder.hasError())
+            throw sys::Exception(QStringLiteral("O texto \"%1\" não pode ser gravado em %2: há caracteres que o "
+                                                "arquivo não representa.")
+                                     .arg(text, path));
+        return bytes;
+    }
+
+    QByteArray newLineBreak() const
+    {
+        for (const Line& line : lines)
+            if (!line.terminator.isEmpty())
+                return line.terminator;
+        return QByteArrayLiteral("\r\n");
+    }
+};
+
+Document load(const QString& path)
+{
+    Document doc;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return doc;
+    QByteArray bytes = file.readAll();
+    if (bytes.startsWith(utf8Bom)) {
+        doc.utf8 = true;
+        bytes.remove(0, utf8Bom.size());
+    }
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        const qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0) {
+            doc.lines.push_back({bytes.mid(start), {}});
+            break;
+        }
+        const bool crlf = end > start && bytes.at(end - 1) == '\r';
+        doc.lines.push_back({bytes.mid(start, end - start - (crlf ? 1 : 0)), crlf ? "\r\n" : "\n"});
+        start = end + 1;
+    }
+    return doc;
+}
+
+bool sameName(const QString& a, const QString& b)
+{
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+std::optional<QString> sectionName(const QString& line)
+{
+    const QString t = line.trimmed();
+    if (!t.startsWith(QLatin1Char('[')))
+        return std::nullopt;
+    const qsizetype close = t.indexOf(QLatin1Char(']'));
+    if (close < 0)
+        return std::nullopt;
+    return t.mid(1, close - 1).trimmed();
+}
+
+struct Entry {
+    QString key;
+    QString value;
+};
+
+std::optional<Entry> entryOf(const QString& line)
+{
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return std::nullopt;
+    return Entry{line.left(eq).trimmed(), line.mid(eq + 1).trimmed()};
+}
+
+// Where a key stands: its section's lines [first, end) and the key's line, if any.
+struct Location {
+    std::optional<size_t> sectionLine;
+    size_t sectionEnd = 0;
+    std::optional<size_t> keyLine;
+    QString value;
+};
+
+Location locate(const Document& doc, const QString& section, const QString& key)
+{
+    Location at;
+    for (size_t i = 0; i < doc.lines.size(); ++i) {
+        const QString line = doc.decode(doc.lines[i].text);
+        if (const auto name = sectionName(line)) {
+            if (at.sectionLine)
+                break;  // the first matching section is the one that counts
+            if (sameName(*name, section))
+                at.sectionLine = i;
+            continue;
+        }
+        if (!at.sectionLine)
+            continue;
+        if (!line.trimmed().isEmpty())
+            at.sectionEnd = i + 1;
+        const auto entry = entryOf(line);
+        if (entry && !at.keyLine && sameName(entry->key, key)) {
+            at.keyLine = i;
+            at.value = entry->value;
+        }
+    }
+    if (at.sectionLine && at.sectionEnd == 0)
+        at.sectionEnd = *at.sectionLine + 1;
+    return at;
+}
+
+void save(const QString& path, const Document& doc)
+{
+    const bool existed = QFile::exists(path);
+    const QFileDevice::Permissions permissions =
+        existed ? QFile::permissions(path) : (QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QSaveFile file(path);
+    file.setDirectWriteFallback(true);
+    bool ok = file.open(QIODevice::WriteOnly);
+    if (ok && doc.utf8)
+        ok = file.write(utf8Bom) == utf8Bom.size();
+    for (const Line& line : doc.lines) {
+        if (!ok)
+            break;
+        ok = file.write(line.text) == line.text.size() && file.write(line.terminator) == line.terminator.size();
+    }
+    if (ok)
+        ok = file.commit();
+    if (!ok)
+        throw sys::Exception(
+            QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, file.errorString()));
+    QFile::setPermissions(path, permissions);
+}
+
+} // namespace
+
+IniFile::IniFile(QString path) : path_(std::move(path)) {}
+
+QString IniFile::ReadString(const QString& section, const QString& key, const QString& defaultValue) const
+{
+    const Document doc = load(path_);
+    const Location at = locate(doc, section, key);
+    return at.keyLine ? at.value : defaultValue;
+}
+
+void IniFile::WriteString(const QString& section, const QString& key, const QString& value)
+{
+    Document doc = load(path_);
+    const Location at = locate(doc, section, key);
+    const QByteArray entry = doc.encode(key.trimmed() + QLatin1Char('=') + value, path_);
+    const QByteArray lineBreak = doc.newLineBreak();
+    if (at.keyLine) {
+        doc.lines[*at.keyLine].text = entry;
+    } else {
+        if (!doc.lines.empty() && doc.lines.back().terminator.isEmpty())
+            doc.lines.back().terminator = lineBreak;
+        if (at.sectionLine) {
+            doc.lines.insert(doc.lines.begin() + qsizetype(at.sectionEnd), Line{entry, lineBreak});
+        } else {
+            doc.lines.push_back({doc.encode(QLatin1Char('[') + section.trimmed() + QLatin1Char(']'), path_),
+                                 lineBreak});
+            doc.lines.push_back({entry, lineBreak});
+        }
+    }
+    save(path_, doc);
+}
+
+} // namespace ini

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+namespace ini {
+
+// A settings file with the classic profile semantics: section and key names match
+// without letter case and surrounding blanks, values are read trimmed, the first of
+// duplicate sections or keys wins. Nothing is cached: every read reads the file and
+// every write goes to disk at once, changing one line (or adding one) and leaving
+// every other byte as it was. The text is Windows-1252 (UTF-8 when the file starts
+// with a byte-order mark). A file this class creates is private to its owner.
+class IniFile {
+public:
+    explicit IniFile(QString path);
+
+    const QString& path() const { return path_; }
+
+    // The default for a missing file, section or key. Never creates the file.
+    QString ReadString(const QString& section, const QString& key, const QString& defaultValue = {}) const;
+    // Throws sys::Exception with the system's reason when the file cannot be written.
+    void WriteString(const QString& section, const QString& key, const QString& value);
+
+private:
+    QString path_;
+};
+
+} // namespace ini

@@ -1,0 +1,7 @@
+#include "Exception.h"
+
+namespace sys {
+
+void Abort() { throw EAbort(); }
+
+} // namespace sys

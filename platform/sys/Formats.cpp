@@ -1,0 +1,155 @@
+#include "Formats.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <cstdlib>
+
+namespace sys {
+
+namespace {
+
+std::int64_t powerOfTen(int digits)
+{
+    std::int64_t p = 1;
+    for (int i = 0; i < digits; ++i)
+        p *= 10;
+    return p;
+}
+
+// Rescales units between decimal digit counts, rounding half away from zero.
+std::int64_t rescaled(std::int64_t units, int from, int to)
+{
+    if (to >= from)
+        return units * powerOfTen(to - from);
+    const std::int64_t divisor = powerOfTen(from - to);
+    const std::int64_t quotient = units / divisor;
+    const std::int64_t remainder = units % divisor;
+    if (std::llabs(remainder) * 2 >= divisor)
+        return quotient + (units < 0 ? -1 : 1);
+    return quotient;
+}
+
+QString groupedDigits(std::uint64_t whole, QChar separator)
+{
+    QString digits = QString::number(whole);
+    for (int i = digits.size() - 3; i > 0; i -= 3)
+        digits.insert(i, separator);
+    return digits;
+}
+
+} // namespace
+
+Formats& Formats::instance()
+{
+    static Formats formats;
+    return formats;
+}
+
+Formats::Formats()
+    : locale_(QLocale::Portuguese, QLocale::Brazil), decimalSeparator_(QLatin1Char(',')),
+      thousandSeparator_(QLatin1Char('.')), shortDateFormat_(QStringLiteral("dd/MM/yyyy"))
+{
+}
+
+void Formats::apply(QChar decimalSeparator, const QString& shortDateFormat)
+{
+    QLocale::setDefault(locale_);
+    decimalSeparator_ = decimalSeparator;
+    thousandSeparator_ = decimalSeparator == QLatin1Char('.') ? QLatin1Char(',') : QLatin1Char('.');
+    shortDateFormat_ = shortDateFormat;
+}
+
+QString Formats::longTime(const QTime& time) const
+{
+    return time.toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString Formats::shortDate(const QDate& date) const
+{
+    return date.toString(shortDateFormat_);
+}
+
+QString Formats::dateTime(const QDateTime& value) const
+{
+    return shortDate(value.date()) + QLatin1Char(' ') + longTime(value.time());
+}
+
+QString Formats::longDate(const QDate& date) const
+{
+    return locale_.toString(date, QStringLiteral("dddd, dd 'de' MMMM 'de' yyyy"));
+}
+
+QString Formats::decimal(std::int64_t units, int digits) const
+{
+    const bool negative = units < 0;
+    const std::uint64_t magnitude = negative ? 0 - std::uint64_t(units) : std::uint64_t(units);
+    const std::uint64_t divisor = std::uint64_t(powerOfTen(digits));
+    QString text = QString::number(magnitude / divisor);
+    if (digits > 0)
+        text += decimalSeparator_ + QString::number(magnitude % divisor).rightJustified(digits, QLatin1Char('0'));
+    return negative ? QLatin1Char('-') + text : text;
+}
+
+QString Formats::decimal(double value) const
+{
+    QString text = QString::number(value, 'g', 15);
+    text.replace(QLatin1Char('.'), decimalSeparator_);
+    return text;
+}
+
+QString Formats::money(std::int64_t units, int digits) const
+{
+    const std::int64_t cents = rescaled(units, digits, 2);
+    const bool negative = cents < 0;
+    const std::uint64_t magnitude = negative ? 0 - std::uint64_t(cents) : std::uint64_t(cents);
+    const QString amount = groupedDigits(magnitude / 100, thousandSeparator_) + decimalSeparator_ +
+                           QString::number(magnitude % 100).rightJustified(2, QLatin1Char('0'));
+    return (negative ? QStringLiteral("-R$ ") : QStringLiteral("R$ ")) + amount;
+}
+
+std::optional<QDate> Formats::parseDate(const QString& text) const
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{2}|\\d{4})\\s*$"));
+    const QRegularExpressionMatch m = pattern.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    int year = m.captured(3).toInt();
+    if (m.captured(3).size() == 2)
+        year += year < 50 ? 2000 : 1900;
+    const QDate date(year, m.captured(2).toInt(), m.captured(1).toInt());
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+std::optional<std::int64_t> Formats::parseDecimal(const QString& text, int digits) const
+{
+    QString t = text.trimmed();
+    bool negative = false;
+    if (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) {
+        negative = t.front() == QLatin1Char('-');
+        t.remove(0, 1);
+    }
+    const qsizetype point = t.indexOf(decimalSeparator_);
+    QString whole = point < 0 ? t : t.left(point);
+    const QString fraction = point < 0 ? QString() : t.mid(point + 1);
+    whole.remove(thousandSeparator_);
+    if (whole.isEmpty() && fraction.isEmpty())
+        return std::nullopt;
+    for (const QString& part : {whole, fraction})
+        for (QChar c : part)
+            if (!c.isDigit() || c.unicode() > 0x7f)
+                return std::nullopt;
+    if (whole.size() > 18 || fraction.size() > 18)
+        return std::nullopt;
+    const std::int64_t wholeUnits = whole.isEmpty() ? 0 : whole.toLongLong();
+    const std::int64_t fractionUnits = fraction.isEmpty() ? 0 : fraction.toLongLong();
+    const int fractionDigits = int(fraction.size());
+    const std::int64_t scale = powerOfTen(digits);
+    if (wholeUnits > INT64_MAX / scale - 1)
+        return std::nullopt;
+    const std::int64_t units = wholeUnits * scale + rescaled(fractionUnits, fractionDigits, digits);
+    return negative ? -units : units;
+}
+
+} // namespace sys

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QTime>
+#include <cstdint>
+#include <optional>
+
+namespace sys {
+
+// The process-wide regional formats. Brazilian Portuguese is the program's region
+// whatever the machine's locale, since every screen is Portuguese.
+class Formats {
+public:
+    static Formats& instance();
+
+    // Sets the decimal separator and short date format and makes pt_BR the default locale.
+    void apply(QChar decimalSeparator, const QString& shortDateFormat);
+
+    QChar decimalSeparator() const { return decimalSeparator_; }
+    QChar thousandSeparator() const { return thousandSeparator_; }
+    const QString& shortDateFormat() const { return shortDateFormat_; }  // Qt pattern, "dd/MM/yyyy"
+    const QLocale& locale() const { return locale_; }
+
+    QString longTime(const QTime& time) const;   // "14:05:09"
+    QString shortDate(const QDate& date) const;  // "05/03/2010"
+    QString dateTime(const QDateTime& value) const;  // "05/03/2010 14:05:09"
+    QString longDate(const QDate& date) const;   // "sexta-feira, 05 de março de 2010"
+
+    // Number text with the decimal separator ("1234,5"); `digits` decimals for scaled units.
+    QString decimal(std::int64_t units, int digits) const;
+    QString decimal(double value) const;
+    // Money text "R$ 1.234,50": thousands separated, two decimals, rounded half away from zero.
+    QString money(std::int64_t units, int digits) const;
+
+    std::optional<QDate> parseDate(const QString& text) const;  // short date format, 2 or 4 digit year
+    // Parses "1.234,50" or "1234,5" (and a leading sign) into units of `digits` decimals.
+    std::optional<std::int64_t> parseDecimal(const QString& text, int digits) const;
+
+private:
+    Formats();
+    QLocale locale_;
+    QChar decimalSeparator_;
+    QChar thousandSeparator_;
+    QString shortDateFormat_;
+};
+
+inline Formats& formats() { return Formats::instance(); }
+
+} // namespace sys

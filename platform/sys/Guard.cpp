@@ -1,0 +1,25 @@
+#include "Guard.h"
+
+#include "Dialogs.h"
+#include "Exception.h"
+
+namespace sys {
+
+bool Guard(const std::function<void()>& command)
+{
+    try {
+        command();
+        return true;
+    } catch (const EAbort&) {
+        return false;
+    } catch (const Exception& e) {
+        ErrorBox(e.message());
+    } catch (const std::exception& e) {
+        ErrorBox(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        ErrorBox(QStringLiteral("Erro inesperado."));
+    }
+    return false;
+}
+
+} // namespace sys

@@ -1,0 +1,174 @@
+#include "Dialogs.h"
+#include "Exception.h"
+#include "Formats.h"
+#include "Guard.h"
+#include "Processes.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <stdexcept>
+
+class TestSys : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QApplication::setApplicationDisplayName(QStringLiteral("TABLARO"));
+        sys::formats().apply(QLatin1Char(','), QStringLiteral("dd/MM/yyyy"));
+    }
+
+    void guardShowsErrorsAndSwallowsAbort_data()
+    {
+        QTest::addColumn<int>("thrown");  // 0 none, 1 abort, 2 program error, 3 standard error
+        QTest::addColumn<bool>("completed");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("completes") << 0 << true << QStringList();
+        QTest::newRow("silent abort") << 1 << false << QStringList();
+        QTest::newRow("program error") << 2 << false << QStringList{QString::fromUtf8("Erro na Conexão")};
+        QTest::newRow("standard error") << 3 << false << QStringList{QStringLiteral("bad thing")};
+    }
+
+    void guardShowsErrorsAndSwallowsAbort()
+    {
+        QFETCH(int, thrown);
+        QFETCH(bool, completed);
+        QFETCH(QStringList, shown);
+        sys::ScriptedResponder responder;
+        bool after = false;
+        const bool result = sys::Guard([&] {
+            if (thrown == 1)
+                sys::Abort();
+            if (thrown == 2)
+                throw sys::Exception(QString::fromUtf8("Erro na Conexão"));
+            if (thrown == 3)
+                throw std::runtime_error("bad thing");
+            after = true;
+        });
+        QCOMPARE(result, completed);
+        QCOMPARE(after, completed);
+        QCOMPARE(responder.texts(), shown);
+        for (const sys::DialogRecord& r : responder.records())
+            QCOMPARE(r.icon, sys::DialogIcon::Error);
+    }
+
+    void responderAnswersInOrderThenDefaults()
+    {
+        sys::ScriptedResponder responder;
+        responder.answer(sys::ButtonYes);
+        responder.answerInput(QStringLiteral("typed"));
+        QVERIFY(sys::Confirm(QStringLiteral("C1"), QStringLiteral("first?"), sys::ButtonNo));
+        QVERIFY(!sys::Confirm(QStringLiteral("C2"), QStringLiteral("second?"), sys::ButtonNo));
+        QString value = QStringLiteral("old");
+        QVERIFY(sys::InputQuery(QStringLiteral("I"), QStringLiteral("prompt"), value));
+        QCOMPARE(value, QStringLiteral("typed"));
+        QVERIFY(!sys::InputQuery(QStringLiteral("I"), QStringLiteral("prompt"), value));
+        QCOMPARE(value, QStringLiteral("typed"));
+        sys::Beep();
+        sys::ShowMessage(QStringLiteral("done"));
+
+        QCOMPARE(responder.records().size(), size_t(6));
+        const sys::DialogRecord& second = responder.records()[1];
+        QCOMPARE(second.caption, QStringLiteral("C2"));
+        QCOMPARE(second.icon, sys::DialogIcon::Question);
+        QCOMPARE(second.defaultButton, sys::ButtonNo);
+        QCOMPARE(responder.beeps(), 1);
+        QCOMPARE(responder.records().back().caption, QStringLiteral("TABLARO"));
+        QCOMPARE(responder.texts(), (QStringList{"first?", "second?", "done"}));
+    }
+
+    void processLookupByImageName()
+    {
+        // A uniquely named copy of a sleeping program stands for the server's guardian.
+        QTemporaryDir dir;
+        const QString image = dir.filePath(QStringLiteral("FbGuardTeste"));
+        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), image));
+        QProcess guardian;
+        guardian.start(image, {QStringLiteral("30")});
+        QVERIFY(guardian.waitForStarted());
+        const auto pid = std::uint32_t(guardian.processId());
+
+        QCOMPARE(sys::FindProcess(QStringLiteral("fbguardteste")), pid);
+        QCOMPARE(sys::FindProcess(image.toUpper()), pid);
+        QCOMPARE(sys::FindProcess(QStringLiteral("FbGuardTest")), 0u);
+        QCOMPARE(sys::FindProcess(QStringLiteral("nenhum-processo-assim")), 0u);
+        guardian.kill();
+        guardian.waitForFinished();
+    }
+
+    void runAndWaitUsesTheProgramsFolder()
+    {
+        QTemporaryDir dir;
+        const QString script = dir.filePath(QStringLiteral("instalar.sh"));
+        QFile f(script);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\npwd > saida.txt\necho \"$1\" >> saida.txt\n");
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+
+        QVERIFY(sys::RunAndWait(script, QStringLiteral(" \"um dois\""), sys::ShowState::Normal));
+        QFile out(dir.filePath(QStringLiteral("saida.txt")));
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromLocal8Bit(out.readAll()), dir.path() + QStringLiteral("\num dois\n"));
+        QVERIFY(!sys::RunAndWait(dir.filePath(QStringLiteral("nao-existe.sh")), {}, sys::ShowState::Normal));
+    }
+
+    void regionalFormats_data()
+    {
+        QTest::addColumn<QString>("actual");
+        QTest::addColumn<QString>("expected");
+        const sys::Formats& f = sys::formats();
+        QTest::newRow("money") << f.money(123450, 2) << "R$ 1.234,50";
+        QTest::newRow("money from four decimals rounds") << f.money(12345675, 4) << "R$ 1.234,57";
+        QTest::newRow("money negative, millions") << f.money(-123456789, 2) << "-R$ 1.234.567,89";
+        QTest::newRow("money zero") << f.money(0, 2) << "R$ 0,00";
+        QTest::newRow("decimal") << f.decimal(-5, 2) << "-0,05";
+        QTest::newRow("short date") << f.shortDate(QDate(2010, 3, 5)) << "05/03/2010";
+        QTest::newRow("long date") << f.longDate(QDate(2010, 3, 5)) << QString::fromUtf8("sexta-feira, 05 de março de 2010");
+        QTest::newRow("long time") << f.longTime(QTime(9, 5, 7)) << "09:05:07";
+    }
+
+    void regionalFormats()
+    {
+        QFETCH(QString, actual);
+        QFETCH(QString, expected);
+        QCOMPARE(actual, expected);
+    }
+
+    void parsing_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("isDate");
+        QTest::addColumn<QString>("expected");  // empty: refused
+        QTest::newRow("date") << "05/03/2024" << true << "2024-03-05";
+        QTest::newRow("two-digit year") << "05/03/24" << true << "2024-03-05";
+        QTest::newRow("no such day") << "31/02/2024" << true << "";
+        QTest::newRow("incomplete date") << "05/03/" << true << "";
+        QTest::newRow("grouped amount") << "1.234,50" << false << "123450";
+        QTest::newRow("rounded amount") << "-0,125" << false << "-13";
+        QTest::newRow("text") << "abc" << false << "";
+        QTest::newRow("point as decimal") << "12.5" << false << "12500";
+        QTest::newRow("too large") << "99999999999999999999" << false << "";
+    }
+
+    void parsing()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, isDate);
+        QFETCH(QString, expected);
+        QString actual;
+        if (isDate) {
+            if (const auto d = sys::formats().parseDate(text))
+                actual = d->toString(Qt::ISODate);
+        } else if (const auto units = sys::formats().parseDecimal(text, 2)) {
+            actual = QString::number(*units);
+        }
+        QCOMPARE(actual, expected);
+    }
+};
+
+QTEST_MAIN(TestSys)
+#include "tst_sys.moc"
