@@ -1,7 +1,12 @@
 #pragma once
 
+#include "Exception.h"
+
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
+#include <optional>
 
 namespace testsupport {
 
@@ -11,6 +16,7 @@ struct ServerLogin {
     QString host;
     QString user;
     QString password;
+    QStringList params() const;  // "user_name=…", "password=…" for fb::Database::setParams
 };
 ServerLogin serverLogin();
 
@@ -26,6 +32,7 @@ private:
 };
 
 // A fresh, empty database (page size 16384, ISO8859_1, dialect 3) for one test case.
+// Without a reachable server the constructor throws sys::Exception with one clear message.
 class TestDatabase {
 public:
     TestDatabase();
@@ -40,3 +47,14 @@ private:
 };
 
 } // namespace testsupport
+
+// For a test's init(): puts a fresh database into `optional` (a std::optional<TestDatabase>),
+// or fails the case with the one clear message when the server gives none.
+#define TABLARO_FRESH_DATABASE(optional)                                                           \
+    do {                                                                                           \
+        try {                                                                                      \
+            (optional).emplace();                                                                  \
+        } catch (const sys::Exception& e) {                                                        \
+            QFAIL(qPrintable(e.message()));                                                        \
+        }                                                                                          \
+    } while (false)

@@ -28,11 +28,14 @@ public:
     void setSqlDialect(int dialect);
     int sqlDialect() const;
 
+    // Also makes this the transaction's default database when it has none.
     void setDefaultTransaction(Transaction* transaction);
     Transaction* defaultTransaction() const;
 
-    void open();   // throws fb::Error with the server's text
-    void close();  // commits the default transaction when active; never throws on a lost link
+    void open();   // throws fb::Error with the server's text; nothing to do when connected
+    // Commits the default transaction when active (any other one on this connection rolls
+    // back); never throws on a lost link.
+    void close();
     bool connected() const;
 
     // Creates a database file and leaves it closed. `name` as for setDatabaseName.

@@ -29,6 +29,8 @@ struct Column {
 // A statement with named parameters (:NAME, :OLD_NAME), always bound, never spliced.
 // A select is opened as a cursor and read row by row (the client fetches in batches);
 // the current row's values are read in place, without a QVariant per cell.
+// Without a transaction it uses its database's default one; without a database,
+// its transaction's default database.
 class Query {
 public:
     explicit Query(Database* database = nullptr, Transaction* transaction = nullptr);
@@ -46,31 +48,38 @@ public:
     void prepare();  // implicit in open/execSql
     bool prepared() const;
     const QStringList& paramNames() const;  // distinct names in order of first use
-    void setParam(const QString& name, const Value& value);  // throws for an unknown name
+    // Each value travels in its own type and the server converts it to the parameter's;
+    // text or Binary into a BLOB parameter is written as a blob; a null QDate, QTime or
+    // QDateTime binds NULL. Throws for an unknown name.
+    void setParam(const QString& name, const Value& value);
     void clearParams();  // every parameter back to NULL
 
-    void open();     // runs a select; positioned before the first row
+    void open();     // runs a select (closing it first when open); positioned before the first row
     bool next();     // fetches the next row; false at the end
-    void execSql();  // runs a statement that returns no rows
-    long long rowsAffected() const;
-    void close();    // idempotent
+    // Runs a statement that opens no cursor; the values of EXECUTE PROCEDURE and
+    // ... RETURNING become the current row.
+    void execSql();
+    long long rowsAffected() const;  // of the last execSql
+    void close();    // idempotent; may end an automatically started transaction (Transaction.h)
     bool active() const;  // a cursor is open
 
     const std::vector<Column>& columns() const;  // after prepare
     int columnIndex(const QString& name) const;  // -1 when absent; case-insensitive
 
-    // Values of the current row.
+    // Values of the current row. Each accessor takes the column types it names and
+    // throws fb::Error for others; a NULL reads as 0, false, empty or an invalid date.
     bool isNull(int column) const;
     std::string_view text(int column) const;  // CHAR (right-trimmed) and VARCHAR, UTF-8 bytes
     QString asString(int column) const;       // text columns and text blobs
     std::int64_t asInt64(int column) const;   // integer storage; scaled ones give their units
-    double asDouble(int column) const;
-    QDate asDate(int column) const;
-    QTime asTime(int column) const;
-    QDateTime asDateTime(int column) const;
+    double asDouble(int column) const;        // floating point and (scaled) integers
+    QDate asDate(int column) const;           // DATE, or a TIMESTAMP's date
+    QTime asTime(int column) const;           // TIME, or a TIMESTAMP's time
+    QDateTime asDateTime(int column) const;   // TIMESTAMP, or a DATE at midnight
     bool asBool(int column) const;
-    QByteArray blob(int column) const;        // whole blob; text blobs as UTF-8
-    Value value(int column) const;            // the typed value, Decimal for scaled integers
+    QByteArray blob(int column) const;        // whole blob (text blobs as UTF-8), or a text's bytes
+    // The typed value: Decimal for scaled integers, Binary for OCTETS text and binary blobs.
+    Value value(int column) const;
 
 private:
     // The attachment closed or broke: let go of the statement and cursor without

@@ -18,10 +18,12 @@ struct RestoreOptions {
     bool create = true;
     bool useAllSpace = true;
     int pageBuffers = 0;  // 0: the server's default (the parameter is left out)
+    bool verbose = true;  // report each step as a line
 };
 
 // Backup and restore run inside the server after start*(); poll() follows them
 // without blocking for long, so a window can show progress and report the end.
+// Each job has a service attachment of its own, so a new job can always start.
 class Service {
 public:
     explicit Service(ServiceLogin login);
@@ -35,7 +37,8 @@ public:
                       const RestoreOptions& options = {});
 
     // Lines reported since the last call; throws fb::Error with the server's text
-    // when the job failed. After the job ended, running() is false.
+    // when the job failed. After the job ended, running() is false. It waits for
+    // output at most about a second.
     QStringList poll();
     bool running() const;
     // Polls until the end, handing each line to onLine.

@@ -10,26 +10,28 @@ namespace fb {
 class Database;
 class Query;
 
-// Parameters as words: "read_committed", "rec_version", "nowait", "wait", "concurrency", "read".
+// Parameters as words: "read_committed", "rec_version", "no_rec_version", "nowait", "wait",
+// "concurrency", "consistency", "read", "write"; read-write unless "read" is given.
 // Rules: a statement that needs the transaction starts it automatically; when it was started
 // automatically and the last open query attached to it closes, it commits. commit() is a full
 // commit: it first closes every query attached to it.
 class Transaction {
 public:
     explicit Transaction(Database* database = nullptr);
-    ~Transaction();  // rolls back when still active
+    ~Transaction();  // rolls back when still active; the queries naming it are left without one
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
     void setDefaultDatabase(Database* database);
     Database* defaultDatabase() const;
-    void setParams(const QStringList& params);
+    void setParams(const QStringList& params);  // throws fb::Error for an unknown word
 
     bool inTransaction() const;
     void startTransaction();       // explicit start: no automatic commit
-    void commit();                 // full commit; closes attached queries
-    void commitRetaining();
-    void rollback();               // closes attached queries
+    // commit() and rollback() do nothing when the transaction is not active.
+    void commit();                 // full commit; closes the queries open in it
+    void commitRetaining();        // queries stay open
+    void rollback();               // closes the queries open in it
 
     Firebird::ITransaction* handle();  // starts automatically when needed
     // Bookkeeping of attached queries, used by Query.

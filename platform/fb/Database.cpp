@@ -1,0 +1,227 @@
+#include "Database.h"
+
+#include "Client.h"
+#include "Query.h"
+#include "Transaction.h"
+
+#include <ibase.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace fb {
+
+namespace {
+
+constexpr int createdDialect = 3;
+const QByteArray connectionCharSet = QByteArrayLiteral("UTF8");
+
+// The value of a "key=value" line; keys match without case.
+QString paramValue(const QStringList& params, QLatin1StringView key)
+{
+    for (const QString& line : params) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq > 0 && QStringView(line).first(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0)
+            return line.sliced(eq + 1);
+    }
+    return {};
+}
+
+void identify(detail::ParamBlock& dpb, const QString& user, const QString& password)
+{
+    if (!user.isEmpty())
+        dpb.string(isc_dpb_user_name, user.toUtf8());
+    if (!password.isEmpty())
+        dpb.string(isc_dpb_password, password.toUtf8());
+}
+
+template <typename T>
+void addOnce(std::vector<T*>& list, T* item)
+{
+    if (std::find(list.begin(), list.end(), item) == list.end())
+        list.push_back(item);
+}
+
+template <typename T>
+void removeFrom(std::vector<T*>& list, T* item)
+{
+    list.erase(std::remove(list.begin(), list.end(), item), list.end());
+}
+
+} // namespace
+
+struct Database::Impl {
+    QString name;
+    QStringList params;
+    int dialect = 3;
+    Transaction* defaultTransaction = nullptr;
+    detail::Ref<Firebird::IAttachment> attachment;
+    std::vector<Transaction*> transactions;  // active on this attachment
+    std::vector<Query*> queries;             // holding a statement of this attachment
+    detail::Status status;
+
+    void endTransactions();
+};
+
+Database::Database() : d(std::make_unique<Impl>()) {}
+
+Database::~Database()
+{
+    try {
+        close();
+    } catch (const Error& e) {
+        qWarning("Closing the database %s failed: %s", qUtf8Printable(d->name), e.what());
+        connectionLost();
+    }
+}
+
+void Database::setDatabaseName(const QString& name)
+{
+    d->name = name;
+}
+
+const QString& Database::databaseName() const
+{
+    return d->name;
+}
+
+void Database::setParams(const QStringList& params)
+{
+    d->params = params;
+}
+
+const QStringList& Database::params() const
+{
+    return d->params;
+}
+
+void Database::setSqlDialect(int dialect)
+{
+    d->dialect = dialect;
+}
+
+int Database::sqlDialect() const
+{
+    return d->dialect;
+}
+
+void Database::setDefaultTransaction(Transaction* transaction)
+{
+    d->defaultTransaction = transaction;
+    if (transaction && !transaction->defaultDatabase())
+        transaction->setDefaultDatabase(this);
+}
+
+Transaction* Database::defaultTransaction() const
+{
+    return d->defaultTransaction;
+}
+
+void Database::open()
+{
+    if (connected())
+        return;
+    try {
+        detail::ParamBlock dpb(d->status, Firebird::IXpbBuilder::DPB);
+        identify(dpb, paramValue(d->params, QLatin1StringView("user_name")),
+                 paramValue(d->params, QLatin1StringView("password")));
+        dpb.string(isc_dpb_lc_ctype, connectionCharSet).integer(isc_dpb_sql_dialect, d->dialect);
+        d->attachment.reset(detail::provider()->attachDatabase(&d->status, d->name.toUtf8().constData(),
+                                                               dpb.length(), dpb.buffer()));
+    } catch (const Firebird::FbException& e) {
+        throw detail::failure(e, nullptr);
+    }
+}
+
+// The default transaction commits; any other one still running on this attachment
+// cannot outlive it and rolls back.
+void Database::Impl::endTransactions()
+{
+    if (defaultTransaction && std::find(transactions.begin(), transactions.end(), defaultTransaction) != transactions.end())
+        defaultTransaction->commit();
+    for (Transaction* other : std::vector(transactions))
+        other->rollback();
+}
+
+void Database::close()
+{
+    if (!connected())
+        return;
+    try {
+        d->endTransactions();
+        for (Query* query : std::vector(d->queries))
+            query->dropHandles();
+        d->attachment->detach(&d->status);
+        d->attachment.forget();
+    } catch (const Firebird::FbException& e) {
+        const Error error = detail::failure(e, this);
+        if (connected())
+            throw error;
+    } catch (const Error&) {
+        // A broken link has already dropped the attachment: the database is closed all the same.
+        if (connected())
+            throw;
+    }
+}
+
+bool Database::connected() const
+{
+    return bool(d->attachment);
+}
+
+void Database::createDatabase(const QString& name, const QString& user, const QString& password,
+                              int pageSize, const QString& charSet)
+{
+    detail::Status status;
+    try {
+        detail::ParamBlock dpb(status, Firebird::IXpbBuilder::DPB);
+        identify(dpb, user, password);
+        dpb.integer(isc_dpb_page_size, pageSize)
+            .string(isc_dpb_set_db_charset, charSet.toUtf8())
+            .integer(isc_dpb_sql_dialect, createdDialect)
+            .string(isc_dpb_lc_ctype, connectionCharSet);
+        detail::Ref<Firebird::IAttachment> created(
+            detail::provider()->createDatabase(&status, name.toUtf8().constData(), dpb.length(), dpb.buffer()));
+        created->detach(&status);
+        created.forget();
+    } catch (const Firebird::FbException& e) {
+        throw detail::failure(e, nullptr);
+    }
+}
+
+Firebird::IAttachment* Database::attachment() const
+{
+    return d->attachment.get();
+}
+
+void Database::connectionLost()
+{
+    // Cursors and statements go before their transactions, and those before the attachment.
+    for (Query* query : std::exchange(d->queries, {}))
+        query->dropHandles();
+    for (Transaction* transaction : std::exchange(d->transactions, {}))
+        transaction->forget();
+    d->attachment.reset();
+}
+
+void Database::enlist(Transaction* transaction)
+{
+    addOnce(d->transactions, transaction);
+}
+
+void Database::delist(Transaction* transaction)
+{
+    removeFrom(d->transactions, transaction);
+}
+
+void Database::enlist(Query* query)
+{
+    addOnce(d->queries, query);
+}
+
+void Database::delist(Query* query)
+{
+    removeFrom(d->queries, query);
+}
+
+} // namespace fb

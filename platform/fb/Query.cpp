@@ -1,0 +1,693 @@
+#include "Query.h"
+
+#include "Client.h"
+#include "Database.h"
+#include "ParamParser.h"
+#include "Transaction.h"
+
+#include <ibase.h>
+
+#include <cstring>
+
+namespace fb {
+
+using Firebird::FbException;
+using Firebird::IMessageMetadata;
+using Firebird::IStatement;
+
+namespace {
+
+// ISC_DATE counts days from 17 November 1858, Julian day 2400001.
+constexpr qint64 iscDateEpoch = 2400001;
+// ISC_TIME counts tenths of milliseconds.
+constexpr int iscTimeUnitsPerMsec = ISC_TIME_SECONDS_PRECISION / 1000;
+// The largest segment a blob write sends at once.
+constexpr qsizetype blobSegment = 32768;
+
+ISC_DATE encodeDate(const QDate& date)
+{
+    return ISC_DATE(date.toJulianDay() - iscDateEpoch);
+}
+
+ISC_TIME encodeTime(const QTime& time)
+{
+    return ISC_TIME(time.msecsSinceStartOfDay()) * iscTimeUnitsPerMsec;
+}
+
+QDate decodeDate(ISC_DATE date)
+{
+    return QDate::fromJulianDay(qint64(date) + iscDateEpoch);
+}
+
+QTime decodeTime(ISC_TIME time)
+{
+    return QTime::fromMSecsSinceStartOfDay(int(time / iscTimeUnitsPerMsec));
+}
+
+template <typename T>
+T load(const unsigned char* at)
+{
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+template <typename T>
+QByteArray bytesOf(const T& value)
+{
+    return QByteArray(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+template <typename... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+
+// A parameter as described by the server, or as it is sent.
+struct Wire {
+    unsigned type = 0;
+    int subType = 0;
+    unsigned length = 0;
+    int scale = 0;
+    unsigned charSet = 0;
+    bool null = false;
+    QByteArray bytes;  // the value as the message holds it; the content for a blob
+};
+
+Wire described(IMessageMetadata* metadata, detail::Status& status, unsigned i)
+{
+    return {metadata->getType(&status, i),  metadata->getSubType(&status, i), metadata->getLength(&status, i),
+            metadata->getScale(&status, i), metadata->getCharSet(&status, i), true, {}};
+}
+
+template <typename T>
+Wire fixed(unsigned type, int scale, const T& value)
+{
+    return {type, 0, unsigned(sizeof(T)), scale, 0, false, bytesOf(value)};
+}
+
+Wire varying(QByteArray bytes, unsigned charSet)
+{
+    // A zero length would leave the field unfinished in the metadata builder.
+    const unsigned length = unsigned(std::max<qsizetype>(bytes.size(), 1));
+    return {SQL_VARYING, 0, length, 0, charSet, false, std::move(bytes)};
+}
+
+Wire blob(const Wire& param, QByteArray content)
+{
+    return {SQL_BLOB, param.subType, unsigned(sizeof(ISC_QUAD)), 0, param.charSet, false, std::move(content)};
+}
+
+// How a value travels: in its own type, so that the server converts it to the
+// parameter's. Text and binary into a blob parameter are written as a blob;
+// NULL (and Qt's null date and time) keeps the described type.
+Wire wireOf(const Value& value, const Wire& param)
+{
+    const bool intoBlob = param.type == SQL_BLOB;
+    return std::visit(
+        Overloaded{
+            [&](std::monostate) { return param; },
+            [&](const QString& v) { return intoBlob ? blob(param, v.toUtf8()) : varying(v.toUtf8(), detail::charSetUtf8); },
+            [](std::int64_t v) { return fixed(SQL_INT64, 0, ISC_INT64(v)); },
+            [](const Decimal& v) { return fixed(SQL_INT64, -v.digits, ISC_INT64(v.units)); },
+            [](double v) { return fixed(SQL_DOUBLE, 0, v); },
+            [&](const QDate& v) { return v.isValid() ? fixed(SQL_TYPE_DATE, 0, encodeDate(v)) : param; },
+            [&](const QTime& v) { return v.isValid() ? fixed(SQL_TYPE_TIME, 0, encodeTime(v)) : param; },
+            [&](const QDateTime& v) {
+                return v.isValid() ? fixed(SQL_TIMESTAMP, 0, ISC_TIMESTAMP{encodeDate(v.date()), encodeTime(v.time())})
+                                   : param;
+            },
+            [&](const Binary& v) { return intoBlob ? blob(param, v.bytes) : varying(v.bytes, detail::charSetOctets); },
+            [](bool v) { return fixed(SQL_BOOLEAN, 0, FB_BOOLEAN(v ? FB_TRUE : FB_FALSE)); },
+        },
+        value);
+}
+
+// Where a column's value sits in the row buffer.
+struct Field {
+    unsigned type = 0;
+    unsigned offset = 0;
+    unsigned nullOffset = 0;
+    unsigned length = 0;
+    int scale = 0;
+    int subType = 0;
+    unsigned charSet = 0;
+};
+
+bool isText(const Field& f)
+{
+    return f.type == SQL_TEXT || f.type == SQL_VARYING;
+}
+
+bool isInteger(const Field& f)
+{
+    return f.type == SQL_SHORT || f.type == SQL_LONG || f.type == SQL_INT64;
+}
+
+double powerOfTen(int exponent)
+{
+    double result = 1;
+    for (int i = 0; i < std::abs(exponent); ++i)
+        result *= 10;
+    return exponent < 0 ? 1 / result : result;
+}
+
+} // namespace
+
+struct Query::Impl {
+    Database* database = nullptr;        // as set
+    Transaction* transaction = nullptr;  // as set
+    QString sql;
+    detail::ParsedSql parsed;
+    std::vector<Value> values;  // one per name
+
+    Database* preparedOn = nullptr;  // where the statement lives (enlisted there)
+    detail::Ref<IStatement> statement;
+    detail::Ref<IMessageMetadata> input;   // as described
+    detail::Ref<IMessageMetadata> output;  // as described; the row buffer follows it
+    std::vector<Column> columns;
+    std::vector<Field> fields;
+    std::vector<unsigned char> row;
+    bool hasRow = false;
+
+    detail::Ref<Firebird::IResultSet> cursor;
+    bool eof = false;
+    Transaction* rowTransaction = nullptr;  // where the current row (and its blobs) came from
+
+    std::vector<unsigned char> inputBuffer;
+    mutable detail::Status status;
+
+    Database* db() const { return database ? database : transaction ? transaction->defaultDatabase() : nullptr; }
+    Transaction* tr() const { return transaction ? transaction : database ? database->defaultTransaction() : nullptr; }
+
+    void describeColumns();
+    detail::Ref<IMessageMetadata> bindInput(Firebird::ITransaction* handle);
+    void writeParam(const Wire& wire, unsigned char* at, Firebird::ITransaction* handle);
+    bool hasCursor() const { return statement->getFlags(&status) & IStatement::FLAG_HAS_CURSOR; }
+
+    const Field& field(int column) const;
+    const unsigned char* at(const Field& f) const { return row.data() + f.offset; }
+    bool null(const Field& f) const { return load<short>(row.data() + f.nullOffset) != 0; }
+    [[noreturn]] void wrongType(int column, const char* wanted) const;
+    QByteArray readBlob(const Field& f) const;
+    Error failure(const FbException& e) const { return detail::failure(e, db(), sql); }
+};
+
+Query::Query(Database* database, Transaction* transaction) : d(std::make_unique<Impl>())
+{
+    d->database = database;
+    setTransaction(transaction);
+}
+
+Query::~Query()
+{
+    try {
+        close();
+    } catch (const Error& e) {
+        qWarning("Closing a query failed: %s", e.what());
+    }
+    dropHandles();
+    if (d->transaction)
+        d->transaction->detach(this);
+}
+
+void Query::setDatabase(Database* database)
+{
+    close();
+    dropHandles();
+    d->database = database;
+}
+
+void Query::setTransaction(Transaction* transaction)
+{
+    close();
+    if (d->transaction)
+        d->transaction->detach(this);
+    d->transaction = transaction;
+    if (transaction)
+        transaction->attach(this);
+}
+
+Transaction* Query::transaction() const
+{
+    return d->tr();
+}
+
+void Query::setSql(const QString& sql)
+{
+    close();
+    dropHandles();
+    d->sql = sql;
+    d->parsed = detail::parseParams(sql);
+    d->values.assign(d->parsed.names.size(), Value{});
+}
+
+const QString& Query::sql() const
+{
+    return d->sql;
+}
+
+void Query::Impl::describeColumns()
+{
+    const unsigned count = output->getCount(&status);
+    columns.resize(count);
+    fields.resize(count);
+    for (unsigned i = 0; i < count; ++i) {
+        Column& c = columns[i];
+        c.name = QString::fromUtf8(output->getAlias(&status, i));
+        c.field = QString::fromUtf8(output->getField(&status, i));
+        c.relation = QString::fromUtf8(output->getRelation(&status, i));
+        c.type = output->getType(&status, i) & ~1u;
+        c.subType = output->getSubType(&status, i);
+        c.scale = output->getScale(&status, i);
+        c.length = output->getLength(&status, i);
+        c.charSet = output->getCharSet(&status, i);
+        c.nullable = output->isNullable(&status, i);
+        fields[i] = {c.type,    output->getOffset(&status, i), output->getNullOffset(&status, i), c.length,
+                     c.scale, c.subType,                     c.charSet};
+    }
+    row.assign(output->getMessageLength(&status), 0);
+}
+
+void Query::prepare()
+{
+    if (prepared())
+        return;
+    Database* database = d->db();
+    Transaction* transaction = d->tr();
+    if (!database || !database->connected())
+        throw Error(QStringLiteral("The database is not connected"), 0, {}, d->sql);
+    if (!transaction)
+        throw Error(QStringLiteral("The query has no transaction"), 0, {}, d->sql);
+    Firebird::ITransaction* handle = transaction->handle();
+    try {
+        d->statement.reset(database->attachment()->prepare(&d->status, handle, unsigned(d->parsed.text.size()),
+                                                           d->parsed.text.constData(), unsigned(database->sqlDialect()),
+                                                           IStatement::PREPARE_PREFETCH_METADATA));
+        d->input.reset(d->statement->getInputMetadata(&d->status));
+        d->output.reset(d->statement->getOutputMetadata(&d->status));
+        d->describeColumns();
+    } catch (const FbException& e) {
+        const Error error = d->failure(e);
+        dropHandles();
+        throw error;
+    }
+    d->preparedOn = database;
+    database->enlist(this);
+    if (d->input->getCount(&d->status) != d->parsed.positions.size()) {
+        dropHandles();
+        throw Error(QStringLiteral("Parameters must be named (:NAME); a bare ? is not supported"), 0, {}, d->sql);
+    }
+}
+
+bool Query::prepared() const
+{
+    return bool(d->statement);
+}
+
+const QStringList& Query::paramNames() const
+{
+    return d->parsed.names;
+}
+
+void Query::setParam(const QString& name, const Value& value)
+{
+    for (qsizetype i = 0; i < d->parsed.names.size(); ++i) {
+        if (d->parsed.names[i].compare(name, Qt::CaseInsensitive) == 0) {
+            d->values[size_t(i)] = value;
+            return;
+        }
+    }
+    throw Error(QStringLiteral("The statement has no parameter :%1").arg(name), 0, {}, d->sql);
+}
+
+void Query::clearParams()
+{
+    d->values.assign(d->values.size(), Value{});
+}
+
+// The input message: metadata built from the values' own kinds, and the buffer filled.
+detail::Ref<IMessageMetadata> Query::Impl::bindInput(Firebird::ITransaction* handle)
+{
+    const unsigned count = unsigned(parsed.positions.size());
+    if (count == 0)
+        return {};
+    std::vector<Wire> wires;
+    wires.reserve(count);
+    detail::Ref<Firebird::IMetadataBuilder> builder(input->getBuilder(&status));
+    for (unsigned i = 0; i < count; ++i) {
+        wires.push_back(wireOf(values[size_t(parsed.positions[i])], described(input.get(), status, i)));
+        const Wire& w = wires.back();
+        if (w.null)
+            continue;
+        builder->setType(&status, i, w.type);
+        builder->setSubType(&status, i, w.subType);
+        builder->setLength(&status, i, w.length);
+        builder->setScale(&status, i, w.scale);
+        builder->setCharSet(&status, i, w.charSet);
+    }
+    detail::Ref<IMessageMetadata> metadata(builder->getMetadata(&status));
+    inputBuffer.assign(metadata->getMessageLength(&status), 0);
+    for (unsigned i = 0; i < count; ++i) {
+        const short nullFlag = wires[i].null ? -1 : 0;
+        std::memcpy(inputBuffer.data() + metadata->getNullOffset(&status, i), &nullFlag, sizeof nullFlag);
+        if (!wires[i].null)
+            writeParam(wires[i], inputBuffer.data() + metadata->getOffset(&status, i), handle);
+    }
+    return metadata;
+}
+
+void Query::Impl::writeParam(const Wire& wire, unsigned char* at, Firebird::ITransaction* handle)
+{
+    if (wire.type == SQL_VARYING) {
+        const auto length = static_cast<unsigned short>(wire.bytes.size());
+        std::memcpy(at, &length, sizeof length);
+        std::memcpy(at + sizeof length, wire.bytes.constData(), length);
+    } else if (wire.type == SQL_BLOB) {
+        ISC_QUAD id{};
+        detail::Ref<Firebird::IBlob> blob(db()->attachment()->createBlob(&status, handle, &id, 0, nullptr));
+        for (qsizetype from = 0; from < wire.bytes.size(); from += blobSegment) {
+            const qsizetype n = std::min(blobSegment, wire.bytes.size() - from);
+            blob->putSegment(&status, unsigned(n), wire.bytes.constData() + from);
+        }
+        blob->close(&status);
+        blob.forget();
+        std::memcpy(at, &id, sizeof id);
+    } else {
+        std::memcpy(at, wire.bytes.constData(), size_t(wire.bytes.size()));
+    }
+}
+
+void Query::open()
+{
+    close();
+    prepare();
+    if (!d->hasCursor())
+        throw Error(QStringLiteral("The statement returns no rows: run it with execSql"), 0, {}, d->sql);
+    Transaction* transaction = d->tr();
+    Firebird::ITransaction* handle = transaction->handle();
+    try {
+        const detail::Ref<IMessageMetadata> input = d->bindInput(handle);
+        d->cursor.reset(d->statement->openCursor(&d->status, handle, input.get(), d->inputBuffer.data(),
+                                                 d->output.get(), 0));
+    } catch (const FbException& e) {
+        throw d->failure(e);
+    }
+    d->eof = false;
+    d->rowTransaction = transaction;
+    transaction->queryOpened(this);
+}
+
+bool Query::next()
+{
+    if (!d->cursor)
+        throw Error(QStringLiteral("The query is not open"), 0, {}, d->sql);
+    if (d->eof)
+        return false;
+    try {
+        d->hasRow = d->cursor->fetchNext(&d->status, d->row.data()) == Firebird::IStatus::RESULT_OK;
+    } catch (const FbException& e) {
+        d->hasRow = false;
+        throw d->failure(e);
+    }
+    d->eof = !d->hasRow;
+    return d->hasRow;
+}
+
+void Query::execSql()
+{
+    close();
+    prepare();
+    if (d->hasCursor())
+        throw Error(QStringLiteral("The statement returns rows: open it instead"), 0, {}, d->sql);
+    Transaction* transaction = d->tr();
+    Firebird::ITransaction* handle = transaction->handle();
+    const bool returnsValues = !d->columns.empty();  // EXECUTE PROCEDURE, ... RETURNING
+    try {
+        const detail::Ref<IMessageMetadata> input = d->bindInput(handle);
+        d->statement->execute(&d->status, handle, input.get(), d->inputBuffer.data(),
+                              returnsValues ? d->output.get() : nullptr, returnsValues ? d->row.data() : nullptr);
+    } catch (const FbException& e) {
+        throw d->failure(e);
+    }
+    d->hasRow = returnsValues;
+    d->rowTransaction = transaction;
+}
+
+long long Query::rowsAffected() const
+{
+    if (!d->statement)
+        return 0;
+    try {
+        return static_cast<long long>(d->statement->getAffectedRecords(&d->status));
+    } catch (const FbException& e) {
+        throw d->failure(e);
+    }
+}
+
+void Query::close()
+{
+    d->hasRow = false;
+    Transaction* transaction = std::exchange(d->rowTransaction, nullptr);
+    if (!d->cursor)
+        return;
+    try {
+        d->cursor->close(&d->status);
+        d->cursor.forget();
+    } catch (const FbException& e) {
+        d->cursor.reset();
+        const Error error = d->failure(e);
+        transaction->queryClosed(this);
+        throw error;
+    }
+    transaction->queryClosed(this);
+}
+
+bool Query::active() const
+{
+    return bool(d->cursor);
+}
+
+void Query::dropHandles() noexcept
+{
+    d->cursor.reset();
+    d->rowTransaction = nullptr;
+    d->hasRow = false;
+    d->eof = false;
+    d->statement.reset();
+    d->input.reset();
+    d->output.reset();
+    d->columns.clear();
+    d->fields.clear();
+    d->row.clear();
+    if (Database* database = std::exchange(d->preparedOn, nullptr))
+        database->delist(this);
+}
+
+const std::vector<Column>& Query::columns() const
+{
+    return d->columns;
+}
+
+int Query::columnIndex(const QString& name) const
+{
+    for (size_t i = 0; i < d->columns.size(); ++i)
+        if (d->columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+const Field& Query::Impl::field(int column) const
+{
+    if (!hasRow)
+        throw Error(QStringLiteral("The query has no current row"), 0, {}, sql);
+    if (column < 0 || size_t(column) >= fields.size())
+        throw Error(QStringLiteral("The query has no column %1").arg(column), 0, {}, sql);
+    return fields[size_t(column)];
+}
+
+void Query::Impl::wrongType(int column, const char* wanted) const
+{
+    throw Error(QStringLiteral("Column %1 (type %2) cannot be read as %3")
+                    .arg(columns[size_t(column)].name)
+                    .arg(fields[size_t(column)].type)
+                    .arg(QLatin1StringView(wanted)),
+                0, {}, sql);
+}
+
+QByteArray Query::Impl::readBlob(const Field& f) const
+{
+    ISC_QUAD id = load<ISC_QUAD>(at(f));
+    Transaction* transaction = rowTransaction ? rowTransaction : tr();
+    try {
+        detail::Ref<Firebird::IBlob> blob(db()->attachment()->openBlob(&status, transaction->handle(), &id, 0, nullptr));
+        QByteArray content;
+        char segment[blobSegment];
+        for (;;) {
+            unsigned got = 0;
+            const int result = blob->getSegment(&status, sizeof segment, segment, &got);
+            if (result != Firebird::IStatus::RESULT_OK && result != Firebird::IStatus::RESULT_SEGMENT)
+                break;
+            content.append(segment, got);
+        }
+        blob->close(&status);
+        blob.forget();
+        return content;
+    } catch (const FbException& e) {
+        throw failure(e);
+    }
+}
+
+bool Query::isNull(int column) const
+{
+    return d->null(d->field(column));
+}
+
+std::string_view Query::text(int column) const
+{
+    const Field& f = d->field(column);
+    if (!isText(f))
+        d->wrongType(column, "text");
+    if (d->null(f))
+        return {};
+    const auto* p = reinterpret_cast<const char*>(d->at(f));
+    if (f.type == SQL_VARYING)
+        return {p + sizeof(unsigned short), load<unsigned short>(d->at(f))};
+    size_t n = f.length;
+    if (f.charSet != detail::charSetOctets)
+        while (n > 0 && p[n - 1] == ' ')
+            --n;
+    return {p, n};
+}
+
+QString Query::asString(int column) const
+{
+    const Field& f = d->field(column);
+    if (f.type == SQL_BLOB)
+        return QString::fromUtf8(blob(column));
+    const std::string_view bytes = text(column);
+    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+}
+
+std::int64_t Query::asInt64(int column) const
+{
+    const Field& f = d->field(column);
+    if (d->null(f) && isInteger(f))
+        return 0;
+    switch (f.type) {
+    case SQL_SHORT:
+        return load<ISC_SHORT>(d->at(f));
+    case SQL_LONG:
+        return load<ISC_LONG>(d->at(f));
+    case SQL_INT64:
+        return load<ISC_INT64>(d->at(f));
+    }
+    d->wrongType(column, "an integer");
+}
+
+double Query::asDouble(int column) const
+{
+    const Field& f = d->field(column);
+    if (isInteger(f))
+        return double(asInt64(column)) * powerOfTen(f.scale);
+    if (f.type != SQL_DOUBLE && f.type != SQL_FLOAT)
+        d->wrongType(column, "a floating point number");
+    if (d->null(f))
+        return 0;
+    return f.type == SQL_DOUBLE ? load<double>(d->at(f)) : load<float>(d->at(f));
+}
+
+QDate Query::asDate(int column) const
+{
+    const Field& f = d->field(column);
+    if (f.type != SQL_TYPE_DATE && f.type != SQL_TIMESTAMP)
+        d->wrongType(column, "a date");
+    if (d->null(f))
+        return {};
+    return decodeDate(load<ISC_DATE>(d->at(f)));  // a timestamp starts with its date
+}
+
+QTime Query::asTime(int column) const
+{
+    const Field& f = d->field(column);
+    if (f.type != SQL_TYPE_TIME && f.type != SQL_TIMESTAMP)
+        d->wrongType(column, "a time");
+    if (d->null(f))
+        return {};
+    if (f.type == SQL_TIMESTAMP)
+        return decodeTime(load<ISC_TIMESTAMP>(d->at(f)).timestamp_time);
+    return decodeTime(load<ISC_TIME>(d->at(f)));
+}
+
+QDateTime Query::asDateTime(int column) const
+{
+    const Field& f = d->field(column);
+    if (f.type != SQL_TIMESTAMP && f.type != SQL_TYPE_DATE)
+        d->wrongType(column, "a timestamp");
+    if (d->null(f))
+        return {};
+    if (f.type == SQL_TYPE_DATE)
+        return QDateTime(asDate(column), QTime(0, 0));
+    const auto stamp = load<ISC_TIMESTAMP>(d->at(f));
+    return QDateTime(decodeDate(stamp.timestamp_date), decodeTime(stamp.timestamp_time));
+}
+
+bool Query::asBool(int column) const
+{
+    const Field& f = d->field(column);
+    if (f.type != SQL_BOOLEAN)
+        d->wrongType(column, "a boolean");
+    return !d->null(f) && load<FB_BOOLEAN>(d->at(f)) != FB_FALSE;
+}
+
+QByteArray Query::blob(int column) const
+{
+    const Field& f = d->field(column);
+    if (isText(f)) {
+        const std::string_view bytes = text(column);
+        return QByteArray(bytes.data(), qsizetype(bytes.size()));
+    }
+    if (f.type != SQL_BLOB)
+        d->wrongType(column, "a blob");
+    if (d->null(f))
+        return {};
+    return d->readBlob(f);
+}
+
+Value Query::value(int column) const
+{
+    const Field& f = d->field(column);
+    if (d->null(f))
+        return {};
+    switch (f.type) {
+    case SQL_TEXT:
+    case SQL_VARYING:
+        if (f.charSet == detail::charSetOctets)
+            return Binary{blob(column)};
+        return asString(column);
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64:
+        if (f.scale < 0)
+            return Decimal{asInt64(column), -f.scale};
+        return asInt64(column);
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+        return asDouble(column);
+    case SQL_TYPE_DATE:
+        return asDate(column);
+    case SQL_TYPE_TIME:
+        return asTime(column);
+    case SQL_TIMESTAMP:
+        return asDateTime(column);
+    case SQL_BOOLEAN:
+        return asBool(column);
+    case SQL_BLOB:
+        if (f.subType == isc_blob_text)
+            return asString(column);
+        return Binary{blob(column)};
+    }
+    d->wrongType(column, "a value");
+}
+
+} // namespace fb

@@ -1,0 +1,224 @@
+#include "Transaction.h"
+
+#include "Client.h"
+#include "Database.h"
+#include "Query.h"
+
+#include <ibase.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace fb {
+
+namespace {
+
+unsigned char tpbTag(const QString& word)
+{
+    static const std::pair<QLatin1StringView, unsigned char> tags[] = {
+        {QLatin1StringView("read_committed"), isc_tpb_read_committed},
+        {QLatin1StringView("rec_version"), isc_tpb_rec_version},
+        {QLatin1StringView("no_rec_version"), isc_tpb_no_rec_version},
+        {QLatin1StringView("concurrency"), isc_tpb_concurrency},
+        {QLatin1StringView("consistency"), isc_tpb_consistency},
+        {QLatin1StringView("nowait"), isc_tpb_nowait},
+        {QLatin1StringView("wait"), isc_tpb_wait},
+        {QLatin1StringView("read"), isc_tpb_read},
+        {QLatin1StringView("write"), isc_tpb_write},
+    };
+    for (const auto& [name, tag] : tags)
+        if (word.compare(name, Qt::CaseInsensitive) == 0)
+            return tag;
+    throw Error(QStringLiteral("Unknown transaction parameter \"%1\"").arg(word));
+}
+
+// Marks a full commit or rollback under way, so that the queries it closes
+// do not end the transaction a second time.
+class Ending {
+public:
+    explicit Ending(bool& flag) : flag_(flag) { flag_ = true; }
+    ~Ending() { flag_ = false; }
+    Ending(const Ending&) = delete;
+    Ending& operator=(const Ending&) = delete;
+
+private:
+    bool& flag_;
+};
+
+} // namespace
+
+struct Transaction::Impl {
+    Database* database = nullptr;
+    std::vector<unsigned char> tags{isc_tpb_write};
+    detail::Ref<Firebird::ITransaction> handle;
+    bool autoStarted = false;
+    bool ending = false;
+    std::vector<Query*> attached;  // queries that name this transaction
+    std::vector<Query*> open;      // queries with an open cursor in it
+    detail::Status status;
+
+    void begin(Transaction* self, bool automatic);
+    void closeQueries();
+    void ended(Transaction* self);
+};
+
+Transaction::Transaction(Database* database) : d(std::make_unique<Impl>())
+{
+    d->database = database;
+}
+
+Transaction::~Transaction()
+{
+    try {
+        rollback();
+    } catch (const Error& e) {
+        qWarning("Rolling back a transaction failed: %s", e.what());
+        forget();
+    }
+    for (Query* query : std::vector(d->attached))
+        query->setTransaction(nullptr);
+}
+
+void Transaction::setDefaultDatabase(Database* database)
+{
+    d->database = database;
+}
+
+Database* Transaction::defaultDatabase() const
+{
+    return d->database;
+}
+
+void Transaction::setParams(const QStringList& params)
+{
+    std::vector<unsigned char> tags;
+    for (const QString& word : params)
+        if (!word.trimmed().isEmpty())
+            tags.push_back(tpbTag(word.trimmed()));
+    // Read-write unless asked otherwise: every statement of the program may write.
+    if (std::find(tags.begin(), tags.end(), isc_tpb_read) == tags.end())
+        tags.push_back(isc_tpb_write);
+    d->tags = std::move(tags);
+}
+
+bool Transaction::inTransaction() const
+{
+    return bool(d->handle);
+}
+
+void Transaction::Impl::begin(Transaction* self, bool automatic)
+{
+    if (handle)
+        throw Error(QStringLiteral("The transaction is already active"));
+    Firebird::IAttachment* attachment = database ? database->attachment() : nullptr;
+    if (!attachment)
+        throw Error(QStringLiteral("The database is not connected"));
+    try {
+        detail::ParamBlock tpb(status, Firebird::IXpbBuilder::TPB);
+        for (unsigned char tag : tags)
+            tpb.tag(tag);
+        handle.reset(attachment->startTransaction(&status, tpb.length(), tpb.buffer()));
+    } catch (const Firebird::FbException& e) {
+        throw detail::failure(e, database);
+    }
+    autoStarted = automatic;
+    database->enlist(self);
+}
+
+void Transaction::startTransaction()
+{
+    d->begin(this, false);
+}
+
+void Transaction::Impl::closeQueries()
+{
+    const Ending ending(this->ending);
+    for (Query* query : std::vector(open))
+        query->close();
+}
+
+void Transaction::Impl::ended(Transaction* self)
+{
+    autoStarted = false;
+    open.clear();
+    if (database)
+        database->delist(self);
+}
+
+void Transaction::commit()
+{
+    if (!d->handle)
+        return;
+    d->closeQueries();
+    try {
+        d->handle->commit(&d->status);
+        d->handle.forget();
+    } catch (const Firebird::FbException& e) {
+        throw detail::failure(e, d->database);
+    }
+    d->ended(this);
+}
+
+void Transaction::commitRetaining()
+{
+    if (!d->handle)
+        return;
+    try {
+        d->handle->commitRetaining(&d->status);
+    } catch (const Firebird::FbException& e) {
+        throw detail::failure(e, d->database);
+    }
+}
+
+void Transaction::rollback()
+{
+    if (!d->handle)
+        return;
+    d->closeQueries();
+    try {
+        d->handle->rollback(&d->status);
+        d->handle.forget();
+    } catch (const Firebird::FbException& e) {
+        throw detail::failure(e, d->database);
+    }
+    d->ended(this);
+}
+
+Firebird::ITransaction* Transaction::handle()
+{
+    if (!d->handle)
+        d->begin(this, true);
+    return d->handle.get();
+}
+
+void Transaction::attach(Query* query)
+{
+    if (std::find(d->attached.begin(), d->attached.end(), query) == d->attached.end())
+        d->attached.push_back(query);
+}
+
+void Transaction::detach(Query* query)
+{
+    d->attached.erase(std::remove(d->attached.begin(), d->attached.end(), query), d->attached.end());
+}
+
+void Transaction::queryOpened(Query* query)
+{
+    if (std::find(d->open.begin(), d->open.end(), query) == d->open.end())
+        d->open.push_back(query);
+}
+
+void Transaction::queryClosed(Query* query)
+{
+    d->open.erase(std::remove(d->open.begin(), d->open.end(), query), d->open.end());
+    if (d->autoStarted && !d->ending && d->open.empty() && d->handle)
+        commit();
+}
+
+void Transaction::forget()
+{
+    d->handle.reset();
+    d->ended(this);
+}
+
+} // namespace fb

@@ -1,0 +1,146 @@
+#include "FbTest.h"
+#include "LinkRelay.h"
+
+using fbtest::Connection;
+using fbtest::errorOf;
+using fbtest::integer;
+
+class TestFbDatabase : public QObject {
+    Q_OBJECT
+
+    std::optional<testsupport::TestDatabase> db;
+
+private slots:
+    void init() { TABLARO_FRESH_DATABASE(db); }
+    void cleanup() { db.reset(); }
+
+    void createdDatabaseHasTheProgramsSettings()
+    {
+        Connection c(*db);
+
+        QCOMPARE(integer(c.scalar("SELECT MON$PAGE_SIZE FROM MON$DATABASE")), 16384);
+        QCOMPARE(integer(c.scalar("SELECT MON$SQL_DIALECT FROM MON$DATABASE")), 3);
+        QCOMPARE(c.scalar("SELECT TRIM(RDB$CHARACTER_SET_NAME) FROM RDB$DATABASE"), fb::Value(QString("ISO8859_1")));
+        QCOMPARE(integer(c.scalar("SELECT A.MON$CHARACTER_SET_ID FROM MON$ATTACHMENTS A "
+                                  "WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION")),
+                 4);  // UTF8
+    }
+
+    void creatingOverAnExistingFileFails()
+    {
+        const testsupport::ServerLogin login = testsupport::serverLogin();
+
+        const QString error = errorOf([&] { fb::Database::createDatabase(db->connectionString(), login.user, login.password); });
+
+        QVERIFY2(error.contains("Error while trying to create file") && error.contains("File exists"), qPrintable(error));
+        Connection stillThere(*db);
+        QVERIFY(stillThere.database.connected());
+    }
+
+    void wrongPasswordIsRefusedWithTheServersText()
+    {
+        fb::Database database;
+        database.setDatabaseName(db->connectionString());
+        database.setParams({"user_name=" + testsupport::serverLogin().user, "password=wrong"});
+
+        const QString error = errorOf([&] { database.open(); });
+
+        QVERIFY2(error.contains("Your user name and password are not defined"), qPrintable(error));
+        QVERIFY(!database.connected());
+    }
+
+    void closingCommitsTheOpenTransaction()
+    {
+        db->exec("CREATE TABLE T (ID INTEGER)");
+        Connection writer(*db);
+        Connection reader(*db);
+        writer.exec("INSERT INTO T VALUES (1)");
+        QVERIFY(writer.transaction.inTransaction());
+        QCOMPARE(integer(reader.scalar("SELECT COUNT(*) FROM T")), 0);
+
+        writer.database.close();
+
+        QVERIFY(!writer.database.connected());
+        QCOMPARE(integer(reader.scalar("SELECT COUNT(*) FROM T")), 1);
+    }
+
+    void unreachableServerIsReportedAndTheDatabaseOpensLater()
+    {
+        fb::Database database;
+        database.setParams(testsupport::serverLogin().params());
+        database.setDatabaseName(testsupport::serverLogin().host + "/1:" + db->path());  // nothing listens on port 1
+
+        const QString error = errorOf([&] { database.open(); });
+
+        QVERIFY2(error.contains("Unable to complete network request"), qPrintable(error));
+        QVERIFY(!database.connected());
+        database.setDatabaseName(db->connectionString());
+        database.open();
+        QVERIFY(database.connected());
+    }
+
+    void brokenLinkIsReportedAndTheDatabaseReopens()
+    {
+        db->exec("CREATE TABLE T (ID INTEGER)");
+        const QString host = testsupport::serverLogin().host;
+        LinkRelay relay(host, 3050);
+        fb::Database database;
+        fb::Transaction transaction(&database);
+        database.setDefaultTransaction(&transaction);
+        database.setParams(testsupport::serverLogin().params());
+        database.setDatabaseName(QString("localhost/%1:%2").arg(relay.port()).arg(db->path()));
+        database.open();
+        fb::Query query(&database, &transaction);
+        query.setSql("SELECT COUNT(*) FROM T");
+        query.open();
+
+        relay.cut();
+        const QString error = errorOf([&] {
+            query.close();
+            query.open();
+        });
+
+        QVERIFY2(error.contains("Error reading data from the connection"), qPrintable(error));
+        QVERIFY(!database.connected());
+        QVERIFY(!transaction.inTransaction());
+        database.setDatabaseName(db->connectionString());
+        database.open();
+        query.open();
+        QVERIFY(query.next());
+    }
+
+    void connectionLostMidSessionIsReportedAndTheDatabaseReopens()
+    {
+        db->exec("CREATE TABLE T (ID INTEGER)");
+        Connection victim(*db);
+        Connection admin(*db);
+        fb::Query query(&victim.database, &victim.transaction);
+        query.setSql("SELECT COUNT(*) FROM T");
+        query.open();
+        const fb::Value id = victim.scalar("SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
+        fb::Query kill(&admin.database, &admin.transaction);
+        kill.setSql("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :ID");
+        kill.setParam("ID", id);
+        kill.execSql();
+        admin.transaction.commit();
+
+        const QString error = errorOf([&] {
+            query.close();
+            query.open();
+        });
+
+        QVERIFY2(error.contains("connection shutdown"), qPrintable(error));
+        QVERIFY(!victim.database.connected());
+        QVERIFY(!victim.transaction.inTransaction());
+        QVERIFY(!query.active());
+        victim.database.open();
+        query.open();
+        QVERIFY(query.next());
+        QCOMPARE(query.asInt64(0), 0);
+        victim.database.close();
+        QVERIFY(!query.prepared());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFbDatabase)
+#include "tst_fb_database.moc"

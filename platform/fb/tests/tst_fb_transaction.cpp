@@ -1,0 +1,130 @@
+#include "FbTest.h"
+
+using fbtest::Connection;
+using fbtest::errorOf;
+using fbtest::integer;
+
+class TestTransaction : public QObject {
+    Q_OBJECT
+
+    std::optional<testsupport::TestDatabase> db;
+
+    static void openSelect(fb::Query& query)
+    {
+        query.setSql("SELECT ID FROM T");
+        query.open();
+    }
+
+private slots:
+    void init()
+    {
+        TABLARO_FRESH_DATABASE(db);
+        db->exec("CREATE TABLE T (ID INTEGER)");
+    }
+    void cleanup() { db.reset(); }
+
+    void statementStartsTheTransactionAndExecSqlKeepsItOpen()
+    {
+        Connection writer(*db);
+        Connection reader(*db);
+        QVERIFY(!writer.transaction.inTransaction());
+
+        writer.exec("INSERT INTO T VALUES (1)");
+
+        QVERIFY(writer.transaction.inTransaction());
+        QCOMPARE(integer(reader.scalar("SELECT COUNT(*) FROM T")), 0);
+    }
+
+    void closingTheLastQueryCommitsAnAutomaticallyStartedTransaction()
+    {
+        Connection writer(*db);
+        Connection reader(*db);
+        writer.exec("INSERT INTO T VALUES (1)");
+        fb::Query first(&writer.database, &writer.transaction);
+        fb::Query second(&writer.database, &writer.transaction);
+        openSelect(first);
+        openSelect(second);
+
+        first.close();
+        QVERIFY(writer.transaction.inTransaction());
+        second.close();
+
+        QVERIFY(!writer.transaction.inTransaction());
+        QCOMPARE(integer(reader.scalar("SELECT COUNT(*) FROM T")), 1);
+    }
+
+    void explicitlyStartedTransactionOutlivesItsQueries()
+    {
+        Connection c(*db);
+        c.transaction.startTransaction();
+        c.exec("INSERT INTO T VALUES (1)");
+        fb::Query query(&c.database, &c.transaction);
+        openSelect(query);
+
+        query.close();
+        QVERIFY(c.transaction.inTransaction());
+        c.transaction.rollback();
+
+        QCOMPARE(integer(c.scalar("SELECT COUNT(*) FROM T")), 0);
+    }
+
+    void fullCommitClosesEveryQuery()
+    {
+        Connection c(*db);
+        c.exec("INSERT INTO T VALUES (1)");
+        fb::Query first(&c.database, &c.transaction);
+        fb::Query second(&c.database, &c.transaction);
+        openSelect(first);
+        openSelect(second);
+
+        c.transaction.commit();
+
+        QVERIFY(!first.active());
+        QVERIFY(!second.active());
+        QVERIFY(!c.transaction.inTransaction());
+        first.open();  // still prepared, in a new transaction
+        QVERIFY(first.next());
+        QCOMPARE(first.asInt64(0), 1);
+    }
+
+    void readCommittedSeesWhatOthersCommit()
+    {
+        Connection reader(*db);
+        Connection writer(*db);
+        reader.transaction.startTransaction();
+        QCOMPARE(integer(reader.scalar("SELECT COUNT(*) FROM T")), 0);
+
+        writer.exec("INSERT INTO T VALUES (1)");
+        writer.transaction.commit();
+
+        QCOMPARE(integer(reader.scalar("SELECT COUNT(*) FROM T")), 1);
+    }
+
+    void updateConflictFailsAtOnceWithoutWaiting()
+    {
+        db->exec("INSERT INTO T VALUES (1)");
+        Connection first(*db);
+        Connection second(*db);
+        first.exec("UPDATE T SET ID = 2");
+
+        fb::Error conflict(QString{});
+        try {
+            second.exec("UPDATE T SET ID = 3");
+        } catch (const fb::Error& e) {
+            conflict = e;
+        }
+
+        QVERIFY2(conflict.message().contains("update conflicts with concurrent update"), qPrintable(conflict.message()));
+        QCOMPARE(conflict.sqlState(), QString("40001"));
+        QCOMPARE(conflict.statement(), QString("UPDATE T SET ID = 3"));
+    }
+
+    void unknownParameterWordIsRefused()
+    {
+        fb::Transaction transaction;
+        QVERIFY(errorOf([&] { transaction.setParams({"read_committed", "no_such_thing"}); }).contains("no_such_thing"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTransaction)
+#include "tst_fb_transaction.moc"

@@ -1,0 +1,87 @@
+#include "TestDatabase.h"
+
+#include "Database.h"
+#include "Error.h"
+#include "Query.h"
+#include "Transaction.h"
+
+#include <QFile>
+
+namespace testsupport {
+
+namespace {
+
+QString environment(const char* name, const QString& fallback)
+{
+    const QString value = qEnvironmentVariable(name);
+    return value.isEmpty() ? fallback : value;
+}
+
+} // namespace
+
+QStringList ServerLogin::params() const
+{
+    return {QStringLiteral("user_name=") + user, QStringLiteral("password=") + password};
+}
+
+ServerLogin serverLogin()
+{
+    return {environment("TABLARO_TEST_HOST", QStringLiteral("localhost")),
+            environment("TABLARO_TEST_USER", QStringLiteral("SYSDBA")),
+            environment("TABLARO_TEST_PASSWORD", QStringLiteral(TABLARO_DEFAULT_DB_PASSWORD))};
+}
+
+ServerFolder::ServerFolder()
+{
+    if (!dir_.isValid())
+        throw sys::Exception(QStringLiteral("Cannot make a temporary folder: ") + dir_.errorString());
+    // The server runs as its own system user and creates the database files itself.
+    const auto everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+        | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    if (!QFile::setPermissions(dir_.path(), everyone))
+        throw sys::Exception(QStringLiteral("Cannot open the temporary folder %1 to the server").arg(dir_.path()));
+}
+
+QString ServerFolder::path() const
+{
+    return dir_.path();
+}
+
+QString ServerFolder::file(const QString& name) const
+{
+    return dir_.filePath(name);
+}
+
+TestDatabase::TestDatabase() : path_(folder_.file(QStringLiteral("test.fdb")))
+{
+    const ServerLogin login = serverLogin();
+    try {
+        fb::Database::createDatabase(connectionString(), login.user, login.password);
+    } catch (const fb::Error& e) {
+        throw sys::Exception(QStringLiteral("The Firebird server at %1 gave no test database (%2). "
+                                            "Start it with scripts/test, or set TABLARO_TEST_HOST, "
+                                            "TABLARO_TEST_USER and TABLARO_TEST_PASSWORD.")
+                                 .arg(login.host, e.message()));
+    }
+}
+
+QString TestDatabase::connectionString() const
+{
+    return serverLogin().host + u':' + path_;
+}
+
+void TestDatabase::exec(const QString& sql) const
+{
+    fb::Database database;
+    fb::Transaction transaction(&database);
+    database.setDefaultTransaction(&transaction);
+    database.setDatabaseName(connectionString());
+    database.setParams(serverLogin().params());
+    database.open();
+    fb::Query query(&database, &transaction);
+    query.setSql(sql);
+    query.execSql();
+    transaction.commit();
+}
+
+} // namespace testsupport
