@@ -1,0 +1,28 @@
+#include "DataLink.h"
+
+#include "DataSource.h"
+
+namespace dataset {
+
+DataLink::~DataLink()
+{
+    if (source_)
+        source_->removeLink(this);
+}
+
+void DataLink::SetDataSource(DataSource* source)
+{
+    if (source != source_) {
+        if (source_)
+            source_->removeLink(this);
+        source_ = source;
+        if (source_)
+            source_->addLink(this);
+    }
+    if (OnActiveChanged)
+        OnActiveChanged();
+}
+
+ClientDataSet* DataLink::DataSet() const { return source_ ? source_->DataSet() : nullptr; }
+
+} // namespace dataset

@@ -1,0 +1,425 @@
+#include "Provider.h"
+
+#include "Exception.h"
+#include "SqlText.h"
+#include "Transaction.h"
+#include "UpdateSql.h"
+
+#include <ibase.h>
+
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+#include <numeric>
+
+namespace dataset {
+namespace {
+
+// Firebird refuses a message (one row on the wire) over 64 KB; keep a margin.
+constexpr qint64 kMessageBudget = 64000;
+// Per column: null indicator and alignment.
+constexpr qint64 kColumnOverhead = 8;
+// The longest VARCHAR, in bytes of its own character set.
+constexpr qint64 kMaxVarcharBytes = 32765;
+// A character of the UTF8 connection takes up to four bytes on the wire.
+constexpr qint64 kWireBytesPerChar = 4;
+
+bool isMemo(const fb::Column& column) { return column.type == SQL_BLOB && column.subType == isc_blob_text; }
+
+int bytesPerCharacter(const QString& charSet)
+{
+    if (charSet == QLatin1String("UTF8") || charSet == QLatin1String("GB18030"))
+        return 4;
+    if (charSet == QLatin1String("UNICODE_FSS"))
+        return 3;
+    static const QSet<QString> twoBytes{QStringLiteral("SJIS_0208"), QStringLiteral("EUCJ_0208"),
+                                        QStringLiteral("KSC_5601"),  QStringLiteral("BIG_5"),
+                                        QStringLiteral("GB_2312"),   QStringLiteral("GBK"),
+                                        QStringLiteral("CP943C")};
+    return twoBytes.contains(charSet) ? 2 : 1;
+}
+
+// A derived table needs one distinct name per column.
+bool namesAreDistinct(const std::vector<fb::Column>& columns)
+{
+    QSet<QString> names;
+    for (const fb::Column& column : columns) {
+        if (column.name.isEmpty() || names.contains(column.name))
+            return false;
+        names.insert(column.name);
+    }
+    return true;
+}
+
+qint64 wireCost(const fb::Column& column)
+{
+    return qint64(column.length) + (column.type == SQL_VARYING ? 2 : 0) + kColumnOverhead;
+}
+
+QString notFoundMessage(const QString& table)
+{
+    return QStringLiteral("O registro não foi encontrado na tabela %1: ele pode ter sido alterado ou excluído "
+                          "por outro usuário")
+        .arg(table);
+}
+
+// The table the records come from and the columns that belong to it.
+struct Target {
+    QString table;
+    std::vector<int> columns;
+};
+
+Target targetOf(const std::vector<fb::Column>& columns)
+{
+    Target target;
+    for (const fb::Column& column : columns)
+        if (!column.relation.isEmpty()) {
+            target.table = column.relation;
+            break;
+        }
+    if (target.table.isEmpty())
+        throw sys::Exception(QStringLiteral("Não é possível gravar: os registros não vêm de uma tabela"));
+    for (int i = 0; i < int(columns.size()); ++i)
+        if (columns[std::size_t(i)].relation == target.table && !columns[std::size_t(i)].field.isEmpty())
+            target.columns.push_back(i);
+    return target;
+}
+
+QString valueParam(int column) { return QStringLiteral("V%1").arg(column); }
+QString oldParam(int column) { return QStringLiteral("O%1").arg(column); }
+
+} // namespace
+
+void Provider::SetDataSet(fb::Query* query) { query_ = query; }
+void Provider::SetUpdateObject(UpdateSql* updateSql) { updateSql_ = updateSql; }
+void Provider::SetTransaction(fb::Transaction* transaction) { transaction_ = transaction; }
+
+fb::Transaction* Provider::Transaction() const
+{
+    if (transaction_)
+        return transaction_;
+    return query_ ? query_->transaction() : nullptr;
+}
+
+// Reading ------------------------------------------------------------------
+
+namespace {
+
+class Reader {
+public:
+    Reader(fb::Transaction* transaction, const Params& params) : transaction_(transaction), params_(params)
+    {
+        if (!transaction_ || !transaction_->defaultDatabase())
+            throw sys::Exception(QStringLiteral("O provedor não tem banco de dados nem transação"));
+    }
+
+    std::unique_ptr<fb::Query> prepared(const QString& sql) const
+    {
+        auto query = std::make_unique<fb::Query>(transaction_->defaultDatabase(), transaction_);
+        query->setSql(sql);
+        query->prepare();
+        for (const auto& [name, value] : params_)
+            query->setParam(name, value);
+        return query;
+    }
+
+    // The character set a memo column was declared with, else the database's.
+    QString charSetOf(const fb::Column& column) const
+    {
+        auto query = std::make_unique<fb::Query>(transaction_->defaultDatabase(), transaction_);
+        if (!column.relation.isEmpty() && !column.field.isEmpty()) {
+            query->setSql(QStringLiteral(
+                "SELECT TRIM(CS.RDB$CHARACTER_SET_NAME) FROM RDB$RELATION_FIELDS RF "
+                "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                "JOIN RDB$CHARACTER_SETS CS ON CS.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID "
+                "WHERE RF.RDB$RELATION_NAME = :RELATION AND RF.RDB$FIELD_NAME = :FIELD"));
+            query->prepare();
+            query->setParam(QStringLiteral("RELATION"), column.relation);
+            query->setParam(QStringLiteral("FIELD"), column.field);
+            if (const QString name = firstText(*query); !name.isEmpty())
+                return name;
+        }
+        query->setSql(QStringLiteral("SELECT TRIM(RDB$CHARACTER_SET_NAME) FROM RDB$DATABASE"));
+        const QString name = firstText(*query);
+        return name.isEmpty() ? QStringLiteral("NONE") : name;
+    }
+
+    // The longest value in bytes of each memo column, over the statement's rows.
+    std::vector<qint64> longestMemos(const QString& sql, const std::vector<fb::Column>& columns,
+                                     const std::vector<int>& memos) const
+    {
+        QStringList maxima;
+        for (int memo : memos)
+            maxima << QStringLiteral("MAX(OCTET_LENGTH(%1))").arg(sqltext::name(columns[std::size_t(memo)].name));
+        auto query = prepared(QStringLiteral("SELECT ") + maxima.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+                              + sqltext::derivedTable(sql));
+        query->open();
+        std::vector<qint64> result(memos.size(), 0);
+        if (query->next())
+            for (int i = 0; i < int(memos.size()); ++i)
+                result[std::size_t(i)] = query->isNull(i) ? 0 : query->asInt64(i);
+        query->close();
+        return result;
+    }
+
+private:
+    static QString firstText(fb::Query& query)
+    {
+        query.open();
+        QString text;
+        if (query.next() && !query.isNull(0))
+            text = query.asString(0);
+        query.close();
+        return text;
+    }
+
+    fb::Transaction* transaction_;
+    const Params& params_;
+};
+
+} // namespace
+
+ReadCursor Provider::Open(const QString& commandText, const Params& params)
+{
+    const QString sql = commandText.trimmed().isEmpty() ? (query_ ? query_->sql() : QString()) : commandText;
+    if (sql.trimmed().isEmpty())
+        throw sys::Exception(QStringLiteral("O provedor não tem instrução para ler os registros"));
+    const Reader reader(Transaction(), params);
+    ReadCursor cursor;
+    cursor.query = reader.prepared(sql);
+    cursor.columns = cursor.query->columns();
+
+    std::vector<int> memos;
+    for (int i = 0; i < int(cursor.columns.size()); ++i)
+        if (isMemo(cursor.columns[std::size_t(i)]))
+            memos.push_back(i);
+    if (memos.empty() || !namesAreDistinct(cursor.columns)) {
+        cursor.query->open();
+        return cursor;
+    }
+
+    // Memos go inline, shortest first, while the row still fits one message.
+    const std::vector<qint64> longest = reader.longestMemos(sql, cursor.columns, memos);
+    qint64 used = 0;
+    for (const fb::Column& column : cursor.columns)
+        used += wireCost(column);
+    std::vector<int> byLength(memos.size());
+    std::iota(byLength.begin(), byLength.end(), 0);
+    std::stable_sort(byLength.begin(), byLength.end(), [&](int a, int b) { return longest[std::size_t(a)] < longest[std::size_t(b)]; });
+    std::vector<QString> casts(cursor.columns.size());
+    bool anyInline = false;
+    for (int m : byLength) {
+        const fb::Column& column = cursor.columns[std::size_t(memos[std::size_t(m)])];
+        const qint64 characters = std::max<qint64>(1, longest[std::size_t(m)]);
+        const QString charSet = reader.charSetOf(column);
+        static const QRegularExpression plainName(QStringLiteral("^[A-Z0-9_]+$"));
+        const qint64 cost = characters * kWireBytesPerChar + 2;
+        if (!plainName.match(charSet).hasMatch() || characters * bytesPerCharacter(charSet) > kMaxVarcharBytes
+            || used + cost > kMessageBudget)
+            continue;
+        used += cost;
+        anyInline = true;
+        casts[std::size_t(memos[std::size_t(m)])] = QStringLiteral("CAST(%1 AS VARCHAR(%2) CHARACTER SET %3) AS %1")
+                                                        .arg(sqltext::name(column.name))
+                                                        .arg(characters)
+                                                        .arg(charSet);
+    }
+    if (!anyInline) {
+        cursor.query->open();
+        return cursor;
+    }
+    QStringList list;
+    for (std::size_t i = 0; i < cursor.columns.size(); ++i)
+        list << (casts[i].isEmpty() ? sqltext::name(cursor.columns[i].name) : casts[i]);
+    cursor.query = reader.prepared(QStringLiteral("SELECT ") + list.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+                                   + sqltext::derivedTable(sql));
+    cursor.query->open();
+    return cursor;
+}
+
+// Sending changes ----------------------------------------------------------
+
+namespace {
+
+class ChangeSender {
+public:
+    ChangeSender(fb::Transaction* transaction, const std::vector<fb::Column>& columns, UpdateSql* updateSql)
+        : transaction_(transaction), columns_(columns), target_(targetOf(columns)), updateSql_(updateSql)
+    {
+    }
+
+    // False when the statement found no row.
+    bool send(const RecordChange& change) const
+    {
+        switch (change.kind) {
+        case RecordChange::Kind::Insert: return insert(change);
+        case RecordChange::Kind::Update: return update(change);
+        case RecordChange::Kind::Delete: return remove(change);
+        }
+        return false;
+    }
+
+    const QString& table() const { return target_.table; }
+
+private:
+    QString columnName(int column) const { return sqltext::name(columns_[std::size_t(column)].field); }
+
+    // Every column of the row but the blobs, each matching its old value (nulls included).
+    QString rowCondition() const
+    {
+        QStringList conditions;
+        for (int c : target_.columns)
+            if (columns_[std::size_t(c)].type != SQL_BLOB)
+                conditions << columnName(c) + QStringLiteral(" IS NOT DISTINCT FROM :") + oldParam(c);
+        if (conditions.isEmpty())
+            throw sys::Exception(QStringLiteral("A tabela %1 não tem colunas para localizar o registro").arg(target_.table));
+        return conditions.join(QStringLiteral(" AND "));
+    }
+
+    void bindOld(fb::Query& query, const RecordChange& change) const
+    {
+        for (int c : target_.columns)
+            if (columns_[std::size_t(c)].type != SQL_BLOB)
+                query.setParam(oldParam(c), change.oldValues[std::size_t(c)]);
+    }
+
+    bool insert(const RecordChange& change) const
+    {
+        QStringList names;
+        QStringList values;
+        std::vector<int> given;
+        for (int c : target_.columns)
+            if (!fb::isNull(change.newValues[std::size_t(c)])) {
+                names << columnName(c);
+                values << QLatin1Char(':') + valueParam(c);
+                given.push_back(c);
+            }
+        const QString table = sqltext::name(target_.table);
+        const QString sql = given.empty()
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(table, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+        const auto query = makeQuery(sql);
+        for (int c : given)
+            query->setParam(valueParam(c), change.newValues[std::size_t(c)]);
+        return execute(*query);
+    }
+
+    bool update(const RecordChange& change) const
+    {
+        QStringList assignments;
+        std::vector<int> changed;
+        for (int c : target_.columns)
+            if (change.newValues[std::size_t(c)] != change.oldValues[std::size_t(c)]) {
+                assignments << columnName(c) + QStringLiteral(" = :") + valueParam(c);
+                changed.push_back(c);
+            }
+        if (changed.empty())
+            return true;
+        const auto query = makeQuery(QStringLiteral("UPDATE %1 SET %2 WHERE %3 ROWS 1")
+                                        .arg(sqltext::name(target_.table), assignments.join(QStringLiteral(", ")),
+                                             rowCondition()));
+        for (int c : changed)
+            query->setParam(valueParam(c), change.newValues[std::size_t(c)]);
+        bindOld(*query, change);
+        return execute(*query);
+    }
+
+    bool remove(const RecordChange& change) const
+    {
+        const QString installed = updateSql_ ? updateSql_->DeleteSql().trimmed() : QString();
+        if (installed.isEmpty()) {
+            const auto query = makeQuery(QStringLiteral("DELETE FROM %1 WHERE %2 ROWS 1")
+                                            .arg(sqltext::name(target_.table), rowCondition()));
+            bindOld(*query, change);
+            return execute(*query);
+        }
+        const auto query = makeQuery(sqltext::deleteMatchingNulls(installed));
+        for (const QString& param : query->paramNames())
+            query->setParam(param, change.oldValues[std::size_t(columnOfOldParam(param))]);
+        return execute(*query);
+    }
+
+    // ":OLD_C" names column C.
+    int columnOfOldParam(const QString& param) const
+    {
+        static const QString prefix = QStringLiteral("OLD_");
+        if (param.startsWith(prefix, Qt::CaseInsensitive)) {
+            const QString column = param.mid(prefix.size());
+            for (int i = 0; i < int(columns_.size()); ++i)
+                if (columns_[std::size_t(i)].field.compare(column, Qt::CaseInsensitive) == 0
+                    || columns_[std::size_t(i)].name.compare(column, Qt::CaseInsensitive) == 0)
+                    return i;
+        }
+        throw sys::Exception(QStringLiteral("Parâmetro :%1 da instrução de exclusão não corresponde a nenhuma coluna")
+                                 .arg(param));
+    }
+
+    std::unique_ptr<fb::Query> makeQuery(const QString& sql) const
+    {
+        auto query = std::make_unique<fb::Query>(transaction_->defaultDatabase(), transaction_);
+        query->setSql(sql);
+        query->prepare();
+        return query;
+    }
+
+    static bool execute(fb::Query& query)
+    {
+        query.execSql();
+        return query.rowsAffected() == 1;
+    }
+
+    fb::Transaction* transaction_;
+    const std::vector<fb::Column>& columns_;
+    Target target_;
+    UpdateSql* updateSql_;
+};
+
+} // namespace
+
+ApplyResult Provider::ApplyUpdates(const std::vector<fb::Column>& columns, const std::vector<RecordChange>& changes,
+                                   int maxErrors)
+{
+    lastError_.clear();
+    ApplyResult result;
+    result.applied.assign(changes.size(), false);
+    if (changes.empty())
+        return result;
+    fb::Transaction* transaction = Transaction();
+    if (!transaction || !transaction->defaultDatabase())
+        throw sys::Exception(QStringLiteral("O provedor não tem banco de dados nem transação"));
+    const ChangeSender sender(transaction, columns, updateSql_);
+    const auto tooMany = [&] { return maxErrors >= 0 && result.errorCount > maxErrors; };
+
+    const bool ownTransaction = !transaction->inTransaction();
+    if (ownTransaction)
+        transaction->startTransaction();
+    try {
+        for (std::size_t i = 0; i < changes.size() && !tooMany(); ++i) {
+            try {
+                result.applied[i] = sender.send(changes[i]);
+                if (!result.applied[i])
+                    lastError_ = notFoundMessage(sender.table());
+            } catch (const sys::Exception& refusal) {
+                lastError_ = refusal.message();
+            }
+            if (!result.applied[i])
+                ++result.errorCount;
+        }
+    } catch (...) {
+        if (ownTransaction)
+            transaction->rollback();
+        throw;
+    }
+    if (!ownTransaction)
+        return result;
+    if (tooMany()) {
+        transaction->rollback();
+        result.applied.assign(changes.size(), false);
+    } else {
+        transaction->commit();
+    }
+    return result;
+}
+
+} // namespace dataset

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Query.h"
+#include "RecordChange.h"
+#include "Value.h"
+
+#include <QString>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace fb { class Transaction; }
+
+namespace dataset {
+
+class UpdateSql;
+
+using Params = std::vector<std::pair<QString, fb::Value>>;
+
+// An open cursor over the records a data set caches.
+struct ReadCursor {
+    // The columns as the statement describes them: a memo is a text blob here
+    // even when the cursor reads it inline.
+    std::vector<fb::Column> columns;
+    // Positioned before the first row; its column i is columns[i] (for a memo
+    // read inline, a VARCHAR of the memo's own character set).
+    std::unique_ptr<fb::Query> query;
+};
+
+struct ApplyResult {
+    int errorCount = 0;
+    std::vector<bool> applied;  // per change: reached the database for good
+};
+
+// Links a query (the program's table query) to a ClientDataSet: reads the
+// records through the query's statement, or through a command text the data set
+// sends in its place, and sends the data set's changes back as statements it
+// forms itself from the changed record (or, for deletions, the installed delete
+// statement). Values are always bound, never written into the statement.
+class Provider {
+public:
+    Provider() = default;
+    Provider(const Provider&) = delete;
+    Provider& operator=(const Provider&) = delete;
+
+    void SetDataSet(fb::Query* query);
+    fb::Query* DataSet() const { return query_; }
+    void SetUpdateObject(UpdateSql* updateSql);
+    UpdateSql* UpdateObject() const { return updateSql_; }
+    // The transaction of reads and updates; the query's own when none is set.
+    void SetTransaction(fb::Transaction* transaction);
+    fb::Transaction* Transaction() const;
+
+    // Runs `commandText` (the query's own statement when empty) with `params`.
+    // Memo columns are read inline when every value fits a VARCHAR, otherwise
+    // as blobs.
+    ReadCursor Open(const QString& commandText, const Params& params);
+
+    // Sends the changes in order, each as one statement that must reach exactly
+    // one row; stops when more than `maxErrors` were refused (-1: no limit).
+    // A transaction that was not active is started here and ended here: commit
+    // when the refusals stayed within `maxErrors`, otherwise rollback (then
+    // nothing counts as applied). An active transaction is left open.
+    ApplyResult ApplyUpdates(const std::vector<fb::Column>& columns,
+                             const std::vector<RecordChange>& changes, int maxErrors);
+
+    // The server's message for the last refused change of the last sending;
+    // empty when nothing was refused.
+    const QString& LastError() const { return lastError_; }
+
+private:
+    fb::Query* query_ = nullptr;
+    UpdateSql* updateSql_ = nullptr;
+    fb::Transaction* transaction_ = nullptr;
+    QString lastError_;
+};
+
+} // namespace dataset

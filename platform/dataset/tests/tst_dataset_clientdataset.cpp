@@ -1,0 +1,510 @@
+// The cached data set over a real table: types, texts, order, search,
+// bookmarks, refresh, memo reading, cancelled opening and notifications.
+
+#include "DataSetTest.h"
+#include "DataSource.h"
+#include "Exception.h"
+
+#include <ibase.h>
+
+using dataset::ClientDataSet;
+using dataset::FieldType;
+using dstest::column;
+
+Q_DECLARE_METATYPE(dataset::FieldType)
+
+namespace {
+
+const QString kPeople = QStringLiteral("CREATE TABLE PESSOAS (ID INTEGER, NOME VARCHAR(30), CIDADE VARCHAR(20), "
+                                       "OBS BLOB SUB_TYPE TEXT)");
+const QString kAllPeople = QStringLiteral("SELECT * FROM PESSOAS");
+
+void addPeople(const testsupport::TestDatabase& db, const QStringList& values)
+{
+    db.exec(kPeople);
+    for (const QString& row : values)
+        db.exec(QStringLiteral("INSERT INTO PESSOAS (ID, NOME, CIDADE) VALUES (%1)").arg(row));
+}
+
+// The message of the sys::Exception that `action` throws; empty when none.
+QString errorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const sys::Exception& e) {
+        return e.message();
+    }
+    return {};
+}
+
+} // namespace
+
+class TestClientDataSet : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyColumnType_data();
+    void everyColumnType();
+    void moneyIsExact();
+    void setAsString_data();
+    void setAsString();
+    void sortByTwoColumnsAndBack();
+    void portugueseOrder();
+    void indexFieldRefused_data();
+    void indexFieldRefused();
+    void locateInCurrentOrder_data();
+    void locateInCurrentOrder();
+    void locateRefused_data();
+    void locateRefused();
+    void bookmarkSurvivesSort();
+    void refreshReadsAgainButNotOverPendingChanges();
+    void memoInlineOrAsBlob_data();
+    void memoInlineOrAsBlob();
+    void cancelledOpenLeavesItClosed();
+    void notificationsReachTheDataSource();
+    void insertGoesBeforeCurrentAndCancelRemovesIt();
+    void errorOfAfterPostReachesTheCaller();
+    void cursorStaysWhileTheRecordIsStored();
+};
+
+void TestClientDataSet::everyColumnType_data()
+{
+    QTest::addColumn<QString>("definition");
+    QTest::addColumn<QString>("literal");
+    QTest::addColumn<FieldType>("type");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("size");
+
+    QTest::newRow("INTEGER") << "INTEGER" << "12" << FieldType::Integer << "12" << 0;
+    QTest::newRow("SMALLINT") << "SMALLINT" << "-3" << FieldType::Smallint << "-3" << 0;
+    QTest::newRow("BIGINT") << "BIGINT" << "9000000000" << FieldType::Largeint << "9000000000" << 0;
+    QTest::newRow("NUMERIC(4,0)") << "NUMERIC(4,0)" << "12" << FieldType::Smallint << "12" << 0;
+    QTest::newRow("NUMERIC(9,0)") << "NUMERIC(9,0)" << "123456789" << FieldType::Integer << "123456789" << 0;
+    QTest::newRow("NUMERIC(10,0)") << "NUMERIC(10,0)" << "1234567890" << FieldType::Largeint << "1234567890" << 0;
+    QTest::newRow("DECIMAL(4,0)") << "DECIMAL(4,0)" << "12" << FieldType::Integer << "12" << 0;
+    QTest::newRow("NUMERIC(10,2)") << "NUMERIC(10,2)" << "1234.5" << FieldType::BCD << "1234,5" << 2;
+    QTest::newRow("DECIMAL(18,2)") << "DECIMAL(18,2)" << "-0.5" << FieldType::BCD << "-0,5" << 2;
+    QTest::newRow("NUMERIC(18,4)") << "NUMERIC(18,4)" << "1.2345" << FieldType::BCD << "1,2345" << 4;
+    QTest::newRow("NUMERIC(18,6)") << "NUMERIC(18,6)" << "1.5" << FieldType::FMTBcd << "1,5" << 6;
+    QTest::newRow("DOUBLE PRECISION") << "DOUBLE PRECISION" << "2.5" << FieldType::Float << "2,5" << 0;
+    QTest::newRow("FLOAT") << "FLOAT" << "0.25" << FieldType::Float << "0,25" << 0;
+    QTest::newRow("DATE") << "DATE" << "'2010-03-05'" << FieldType::Date << "05/03/2010" << 0;
+    QTest::newRow("TIMESTAMP") << "TIMESTAMP" << "'2010-03-05 14:05:09'" << FieldType::DateTime
+                               << "05/03/2010 14:05:09" << 0;
+    QTest::newRow("TIME") << "TIME" << "'14:05:09'" << FieldType::Time << "14:05:09" << 0;
+    QTest::newRow("CHAR(10)") << "CHAR(10)" << "'ção'" << FieldType::String << "ção" << 10;
+    QTest::newRow("VARCHAR(50)") << "VARCHAR(50)" << "'AÇÃO É'" << FieldType::String << "AÇÃO É" << 50;
+    QTest::newRow("BLOB SUB_TYPE TEXT") << "BLOB SUB_TYPE TEXT" << "'memo ç'" << FieldType::Memo << "memo ç" << 0;
+    QTest::newRow("BLOB SUB_TYPE 0") << "BLOB SUB_TYPE 0" << "'ab'" << FieldType::Blob << "ab" << 0;
+    QTest::newRow("BOOLEAN") << "BOOLEAN" << "TRUE" << FieldType::Boolean << "Verdadeiro" << 0;
+}
+
+void TestClientDataSet::everyColumnType()
+{
+    QFETCH(QString, definition);
+    QFETCH(QString, literal);
+    QFETCH(FieldType, type);
+    QFETCH(QString, text);
+    QFETCH(int, size);
+    testsupport::TestDatabase db;
+    db.exec(QStringLiteral("CREATE TABLE T (C %1)").arg(definition));
+    db.exec(QStringLiteral("INSERT INTO T VALUES (%1)").arg(literal));
+    db.exec(QStringLiteral("INSERT INTO T VALUES (NULL)"));
+    dstest::Wiring w(db);
+    w.open(QStringLiteral("SELECT * FROM T"));
+
+    const dataset::Field& field = w.data.FieldByName(QStringLiteral("C"));
+    QCOMPARE(field.DataType(), type);
+    QCOMPARE(field.Size(), size);
+    QCOMPARE(column(w.data, QStringLiteral("C")), (QStringList{text, QStringLiteral("<null>")}));
+    QCOMPARE(field.AsString(), text);
+}
+
+void TestClientDataSet::moneyIsExact()
+{
+    testsupport::TestDatabase db;
+    db.exec(QStringLiteral("CREATE TABLE T (VALOR DECIMAL(18,2))"));
+    for (const char* value : {"1234.5", "0.1", "0.2", "-0.3"})
+        db.exec(QStringLiteral("INSERT INTO T VALUES (%1)").arg(QLatin1String(value)));
+    dstest::Wiring w(db);
+    w.open(QStringLiteral("SELECT * FROM T"));
+    dataset::Field& valor = w.data.FieldByName(QStringLiteral("VALOR"));
+
+    std::int64_t total = 0;
+    for (int row = 0; row < w.data.RecordCount(); ++row)
+        total += valor.AsUnitsAt(row, 2);
+    QCOMPARE(total, std::int64_t(123450));
+    QCOMPARE(valor.Digits(), 2);
+    QCOMPARE(valor.EditText(), QStringLiteral("1234,50"));
+    QCOMPARE(valor.DisplayText(), QStringLiteral("1234,5"));
+    valor.SetCurrency(true);
+    QCOMPARE(valor.DisplayText(), QStringLiteral("R$ 1.234,50"));
+    QCOMPARE(valor.DisplayTextAt(3), QStringLiteral("-R$ 0,30"));
+    QCOMPARE(w.data.RecNo(), 1);  // reading by row moved nothing
+}
+
+void TestClientDataSet::setAsString_data()
+{
+    QTest::addColumn<QString>("definition");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("stored");  // AsString afterwards, "<null>", or the error message
+
+    const QString invalid = QStringLiteral("'%1' não é um valor válido para o campo C");
+    QTest::newRow("money with separators") << "DECIMAL(18,2)" << "1.234,5" << "1234,5";
+    QTest::newRow("money, not a number") << "DECIMAL(18,2)" << "abc" << invalid.arg("abc");
+    QTest::newRow("integer with decimals") << "INTEGER" << "1,5" << invalid.arg("1,5");
+    QTest::newRow("too large for SMALLINT") << "SMALLINT" << "40000" << invalid.arg("40000");
+    QTest::newRow("date") << "DATE" << "05/03/2010" << "05/03/2010";
+    QTest::newRow("no such date") << "DATE" << "31/02/2010" << invalid.arg("31/02/2010");
+    QTest::newRow("date and time") << "TIMESTAMP" << "05/03/2010 14:05" << "05/03/2010 14:05:00";
+    QTest::newRow("empty text") << "VARCHAR(20)" << "" << "<null>";
+}
+
+void TestClientDataSet::setAsString()
+{
+    QFETCH(QString, definition);
+    QFETCH(QString, input);
+    QFETCH(QString, stored);
+    testsupport::TestDatabase db;
+    db.exec(QStringLiteral("CREATE TABLE T (C %1)").arg(definition));
+    db.exec(QStringLiteral("INSERT INTO T VALUES (NULL)"));
+    dstest::Wiring w(db);
+    w.open(QStringLiteral("SELECT * FROM T"));
+    dataset::Field& c = w.data.FieldByName(QStringLiteral("C"));
+    w.data.Edit();
+
+    const QString error = errorOf([&] { c.SetAsString(input); });
+
+    QCOMPARE(error.isEmpty() ? column(w.data, QStringLiteral("C")).value(0) : error, stored);
+}
+
+void TestClientDataSet::sortByTwoColumnsAndBack()
+{
+    testsupport::TestDatabase db;
+    addPeople(db, {"1, 'BIA', 'SP'", "2, 'ANA', 'RJ'", "3, 'CAIO', 'RJ'", "4, 'ANA', 'SP'", "5, 'ANA', 'RJ'"});
+    dstest::Wiring w(db);
+    w.open(kAllPeople);
+
+    w.data.SetIndexFieldNames(QStringLiteral("CIDADE;NOME"));
+    QCOMPARE(column(w.data, QStringLiteral("ID")), (QStringList{"2", "5", "3", "4", "1"}));  // 2 and 5 tie
+
+    // A stored record takes its place in the order, and the cursor goes with it.
+    w.data.Last();
+    w.data.Edit();
+    w.data.FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("AAA"));
+    w.data.Post();
+    QCOMPARE(column(w.data, QStringLiteral("ID")), (QStringList{"2", "5", "3", "1", "4"}));
+    QCOMPARE(w.data.RecNo(), 4);
+
+    w.data.SetIndexFieldNames(QString());
+    QCOMPARE(column(w.data, QStringLiteral("ID")), (QStringList{"1", "2", "3", "4", "5"}));
+}
+
+void TestClientDataSet::portugueseOrder()
+{
+    testsupport::TestDatabase db;
+    addPeople(db, {"1, 'ZÉ', ''", "2, 'EVA', ''", "3, 'ÁGUA', ''", "4, 'ÉDEN', ''", "5, 'ANA', ''"});
+    dstest::Wiring w(db);
+    w.open(kAllPeople);
+
+    w.data.SetIndexFieldNames(QStringLiteral("NOME"));
+
+    QCOMPARE(column(w.data, QStringLiteral("NOME")), (QStringList{"ÁGUA", "ANA", "ÉDEN", "EVA", "ZÉ"}));
+}
+
+void TestClientDataSet::indexFieldRefused_data()
+{
+    QTest::addColumn<QString>("names");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("memo") << "OBS" << "OBS";
+    QTest::newRow("memo after a good one") << "NOME;OBS" << "OBS";
+    QTest::newRow("unknown column") << "NADA" << "NADA";
+}
+
+void TestClientDataSet::indexFieldRefused()
+{
+    QFETCH(QString, names);
+    QFETCH(QString, named);
+    testsupport::TestDatabase db;
+    addPeople(db, {"2, 'B', ''", "1, 'A', ''"});
+    dstest::Wiring w(db);
+    w.open(kAllPeople);
+    w.data.SetIndexFieldNames(QStringLiteral("ID"));
+
+    const QString error = errorOf([&] { w.data.SetIndexFieldNames(names); });
+
+    QVERIFY2(error.contains(named), qPrintable(error));
+    QCOMPARE(w.data.IndexFieldNames(), QStringLiteral("ID"));
+    QCOMPARE(column(w.data, QStringLiteral("ID")), (QStringList{"1", "2"}));
+}
+
+void TestClientDataSet::locateInCurrentOrder_data()
+{
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<QString>("fields");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<unsigned>("options");
+    QTest::addColumn<QString>("found");  // the ID, or empty when nothing matches
+
+    const unsigned anyStart = dataset::CaseInsensitive | dataset::PartialKey;
+    QTest::newRow("start, any case") << "" << "NOME" << QStringList{"JO"} << anyStart << "1";
+    QTest::newRow("start, any case, by name") << "NOME" << "NOME" << QStringList{"JO"} << anyStart << "4";
+    QTest::newRow("whole text, any case") << "" << "NOME" << QStringList{"JOANA"} << unsigned(dataset::CaseInsensitive) << "2";
+    QTest::newRow("whole text, its case") << "" << "NOME" << QStringList{"JOANA"} << 0u << "";
+    QTest::newRow("start only") << "" << "NOME" << QStringList{"OSE"} << anyStart << "";
+    QTest::newRow("integer") << "" << "ID" << QStringList{"3"} << 0u << "3";
+    QTest::newRow("two fields") << "" << "CIDADE;NOME" << QStringList{"RJ", "JO"} << anyStart << "2";
+    QTest::newRow("two fields, by name") << "NOME" << "CIDADE;NOME" << QStringList{"RJ", "JO"} << anyStart << "4";
+}
+
+void TestClientDataSet::locateInCurrentOrder()
+{
+    QFETCH(QString, index);
+    QFETCH(QString, fields);
+    QFETCH(QStringList, values);
+    QFETCH(unsigned, options);
+    QFETCH(QString, found);
+    testsupport::TestDatabase db;
+    addPeople(db, {"1, 'JOSE', 'SP'", "2, 'joana', 'RJ'", "3, 'MARIA', 'SP'", "4, 'Jo', 'RJ'"});
+    dstest::Wiring w(db);
+    w.open(kAllPeople);
+    w.data.SetIndexFieldNames(index);
+    w.data.Locate(QStringLiteral("ID"), {QStringLiteral("3")});  // start after the first matches
+
+    const bool located = w.data.Locate(fields, values, options);
+
+    QCOMPARE(located, !found.isEmpty());
+    QCOMPARE(w.data.FieldByName(QStringLiteral("ID")).AsString(), found.isEmpty() ? QStringLiteral("3") : found);
+}
+
+void TestClientDataSet::locateRefused_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("memo") << "OBS" << "X" << "O campo OBS é do tipo memorando e não pode ser usado na busca";
+    QTest::newRow("not a number") << "ID" << "abc" << "'abc' não é um valor válido para o campo ID";
+}
+
+void TestClientDataSet::locateRefused()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
+    testsupport::TestDatabase db;
+    addPeople(db, {"1, 'A', ''", "2, 'B', ''"});
+    dstest::Wiring w(db);
+    w.open(kAllPeople);
+    w.data.Last();
+
+    QCOMPARE(errorOf([&] { w.data.Locate(field, {value}); }), message);
+    QCOMPARE(w.data.RecNo(), 2);
+}
+
+void TestClientDataSet::bookmarkSurvivesSort()
+{
+    testsupport::TestDatabase db;
+    addPeople(db, {"1, 'D', ''", "2, 'C', ''", "3, 'B', ''", "4, 'A', ''"});
+    dstest::Wiring w(db);
+    w.open(kAllPeople);
+    w.data.SetRecNo(2);
+    const dataset::Bookmark mark = w.data.GetBookmark();
+
+    w.data.SetIndexFieldNames(QStringLiteral("NOME"));
+    QCOMPARE(w.data.RecNo(), 3);  // the cursor stays on its record
+    w.data.First();
+    w.data.GotoBookmark(mark);
+
+    QCOMPARE(w.data.FieldByName(QStringLiteral("ID")).AsString(), QStringLiteral("2"));
+    QVERIFY(w.data.BookmarkValid(mark));
+    w.data.Refresh();
+    QVERIFY(!w.data.BookmarkValid(mark));
+}
+
+void TestClientDataSet::refreshReadsAgainButNotOverPendingChanges()
+{
+    testsupport::TestDatabase db;
+    db.exec(kPeople);
+    db.exec(QStringLiteral("ALTER TABLE PESSOAS ADD CONSTRAINT UQ_ID UNIQUE (ID)"));
+    db.exec(QStringLiteral("INSERT INTO PESSOAS (ID, NOME) VALUES (2, 'B')"));
+    dstest::Wiring w(db);
+    w.sendEachChange();
+    w.open(kAllPeople);
+    w.data.SetIndexFieldNames(QStringLiteral("NOME"));
+    const dataset::Field* nome = &w.data.FieldByName(QStringLiteral("NOME"));
+    db.exec(QStringLiteral("INSERT INTO PESSOAS (ID, NOME) VALUES (1, 'A')"));
+
+    w.data.Refresh();
+    QCOMPARE(column(w.data, QStringLiteral("NOME")), (QStringList{"A", "B"}));
+    QCOMPARE(&w.data.FieldByName(QStringLiteral("NOME")), nome);  // fields kept
+
+    w.data.Insert();
+    w.data.FieldByName(QStringLiteral("ID")).SetAsInteger(1);
+    w.data.Post();  // refused: duplicate
+    QCOMPARE(w.data.ChangeCount(), 1);
+    QCOMPARE(errorOf([&] { w.data.Refresh(); }),
+             QStringLiteral("Existem alterações pendentes; grave-as ou cancele-as antes de atualizar"));
+    QCOMPARE(w.data.RecordCount(), 3);
+}
+
+void TestClientDataSet::memoInlineOrAsBlob_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("inlined");
+    QTest::newRow("fits a VARCHAR") << 2000 << true;
+    QTest::newRow("longer than a message") << 20000 << false;
+}
+
+void TestClientDataSet::memoInlineOrAsBlob()
+{
+    QFETCH(int, length);
+    QFETCH(bool, inlined);
+    testsupport::TestDatabase db;
+    db.exec(kPeople);
+    dstest::Wiring w(db);
+    const QString memo = QStringLiteral("AÇÃO ").repeated(length / 5);
+    {
+        fb::Query insert(&w.base, &w.transaction);
+        insert.setSql(QStringLiteral("INSERT INTO PESSOAS (ID, OBS) VALUES (:ID, :OBS)"));
+        insert.prepare();
+        insert.setParam(QStringLiteral("ID"), std::int64_t(1));
+        insert.setParam(QStringLiteral("OBS"), memo);
+        insert.execSql();
+        insert.setParam(QStringLiteral("ID"), std::int64_t(2));
+        insert.setParam(QStringLiteral("OBS"), fb::Value{});
+        insert.execSql();
+        w.transaction.commit();
+    }
+    w.table.setSql(kAllPeople);
+
+    const dataset::ReadCursor cursor = w.provider.Open(QString(), {});
+    QCOMPARE(cursor.query->columns()[3].type == SQL_VARYING, inlined);
+    QCOMPARE(cursor.columns[3].type, unsigned(SQL_BLOB));
+
+    w.data.Open();
+    QCOMPARE(w.data.FieldByName(QStringLiteral("OBS")).DataType(), FieldType::Memo);
+    QCOMPARE(w.data.FieldByName(QStringLiteral("OBS")).AsStringAt(0), memo);
+    QVERIFY(w.data.FieldByName(QStringLiteral("OBS")).IsNullAt(1));
+}
+
+void TestClientDataSet::cancelledOpenLeavesItClosed()
+{
+    testsupport::TestDatabase db;
+    db.exec(kPeople);
+    db.exec(QStringLiteral("INSERT INTO PESSOAS (ID, NOME) SELECT FIRST 5000 ROW_NUMBER() OVER (), 'N' "
+                           "FROM RDB$FIELDS A CROSS JOIN RDB$FIELDS B"));
+    dstest::Wiring w(db);
+    w.table.setSql(kAllPeople);
+    std::vector<std::int64_t> reported;
+    bool cancel = true;
+    w.data.SetOnFetchProgress([&](std::int64_t rows) {
+        reported.push_back(rows);
+        return !cancel;
+    });
+
+    QVERIFY_THROWS_EXCEPTION(sys::EAbort, w.data.Open());
+    QVERIFY(!w.data.Active());
+    QVERIFY(w.data.Fields().empty());
+    QCOMPARE(w.data.RecordCount(), 0);
+    QCOMPARE(reported.size(), std::size_t(1));
+    QVERIFY(reported.front() > 0 && reported.front() < 5000);
+
+    cancel = false;
+    w.data.Open();
+    QCOMPARE(w.data.RecordCount(), 5000);
+    cancel = true;
+    QVERIFY_THROWS_EXCEPTION(sys::EAbort, w.data.Refresh());
+    QVERIFY(!w.data.Active());
+}
+
+void TestClientDataSet::notificationsReachTheDataSource()
+{
+    testsupport::TestDatabase db;
+    addPeople(db, {"1, 'A', ''", "2, 'B', ''", "3, 'C', ''"});
+    dstest::Wiring w(db);
+    w.table.setSql(kAllPeople);
+    dataset::DataSource ds(&w.data);
+    QStringList seen;
+    ds.SetOnStateChange([&] { seen << QStringLiteral("state"); });
+    ds.SetOnDataChange([&](dataset::Field* f) { seen << (f ? QStringLiteral("data ") + f->FieldName() : QStringLiteral("data")); });
+    ds.SetOnUpdateData([&] { seen << QStringLiteral("update ") + w.data.FieldByName(QStringLiteral("NOME")).AsString(); });
+
+    w.data.Open();
+    w.data.Edit();
+    w.data.FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("X"));
+    w.data.Post();
+    QCOMPARE(seen, (QStringList{"state", "data", "state", "data", "data NOME", "update X", "state", "data"}));
+
+    seen.clear();
+    w.data.DisableControls();
+    w.data.Next();
+    w.data.Next();
+    QCOMPARE(seen, QStringList());
+    w.data.EnableControls();
+    QCOMPARE(seen, QStringList{"data"});
+}
+
+void TestClientDataSet::insertGoesBeforeCurrentAndCancelRemovesIt()
+{
+    testsupport::TestDatabase db;
+    addPeople(db, {"1, 'A', ''", "2, 'B', ''"});
+    dstest::Wiring w(db);
+    w.open(kAllPeople);
+    w.data.Last();
+
+    w.data.Insert();
+    QCOMPARE(w.data.RecNo(), 2);
+    QCOMPARE(w.data.RecordCount(), 3);
+    QVERIFY(w.data.FieldByName(QStringLiteral("ID")).IsNull());
+    w.data.Cancel();
+
+    QCOMPARE(column(w.data, QStringLiteral("ID")), (QStringList{"1", "2"}));
+    QCOMPARE(w.data.RecNo(), 2);
+    QCOMPARE(w.data.ChangeCount(), 0);
+
+    w.data.Insert();
+    w.data.FieldByName(QStringLiteral("ID")).SetAsInteger(9);
+    w.data.Post();
+    QCOMPARE(w.data.ChangeCount(), 1);
+    w.data.Delete();  // an insert never sent leaves nothing to send
+    QCOMPARE(w.data.ChangeCount(), 0);
+}
+
+void TestClientDataSet::errorOfAfterPostReachesTheCaller()
+{
+    testsupport::TestDatabase db;
+    addPeople(db, {"1, 'A', ''"});
+    dstest::Wiring w(db);
+    w.open(kAllPeople);
+    w.data.SetAfterPost([](ClientDataSet&) { throw sys::Exception(QStringLiteral("falha ao gravar")); });
+
+    w.data.Edit();
+    w.data.FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Z"));
+
+    QCOMPARE(errorOf([&] { w.data.Post(); }), QStringLiteral("falha ao gravar"));
+    QCOMPARE(w.data.State(), dataset::DataSetState::Browse);
+    QCOMPARE(w.data.FieldByName(QStringLiteral("NOME")).AsString(), QStringLiteral("Z"));
+    QCOMPARE(w.data.ChangeCount(), 1);
+}
+
+void TestClientDataSet::cursorStaysWhileTheRecordIsStored()
+{
+    testsupport::TestDatabase db;
+    addPeople(db, {"1, 'A', ''", "2, 'B', ''"});
+    dstest::Wiring w(db);
+    w.table.setSql(kAllPeople);
+    dataset::DataSource ds(&w.data);
+    ds.SetOnUpdateData([&] { w.data.First(); });  // walking by moving would store the record again
+    w.data.Open();
+    w.data.Last();
+    w.data.Edit();
+    w.data.FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Z"));
+
+    QCOMPARE(errorOf([&] { w.data.Post(); }),
+             QStringLiteral("O registro está sendo gravado: o cursor não pode sair dele agora"));
+    QCOMPARE(w.data.State(), dataset::DataSetState::Edit);
+    QCOMPARE(w.data.RecNo(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestClientDataSet)
+#include "tst_dataset_clientdataset.moc"

@@ -1,0 +1,59 @@
+// Statement text the provider writes.
+
+#include "SqlText.h"
+
+#include <QTest>
+
+class TestSqlText : public QObject {
+    Q_OBJECT
+
+private slots:
+    void name_data();
+    void name();
+    void deleteMatchingNulls_data();
+    void deleteMatchingNulls();
+};
+
+void TestSqlText::name_data()
+{
+    QTest::addColumn<QString>("identifier");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("designer's name") << QStringLiteral("NOME_MAE2") << QStringLiteral("NOME_MAE2");
+    QTest::newRow("reserved word") << QStringLiteral("ORDER") << QStringLiteral("\"ORDER\"");
+    QTest::newRow("lower case") << QStringLiteral("Nome") << QStringLiteral("\"Nome\"");
+    QTest::newRow("blank") << QStringLiteral("NOME DO CLIENTE") << QStringLiteral("\"NOME DO CLIENTE\"");
+    QTest::newRow("quote") << QStringLiteral("A\"B") << QStringLiteral("\"A\"\"B\"");
+    QTest::newRow("leading digit") << QStringLiteral("2A") << QStringLiteral("\"2A\"");
+}
+
+void TestSqlText::name()
+{
+    QFETCH(QString, identifier);
+    QFETCH(QString, written);
+    QCOMPARE(dataset::sqltext::name(identifier), written);
+}
+
+void TestSqlText::deleteMatchingNulls_data()
+{
+    QTest::addColumn<QString>("installed");
+    QTest::addColumn<QString>("executed");
+    QTest::newRow("one column") << QStringLiteral("delete from T where C = :OLD_C")
+                                << QStringLiteral("delete from T where C IS NOT DISTINCT FROM :OLD_C ROWS 1");
+    QTest::newRow("several") << QStringLiteral("delete from CLIENTES where CODIGO = :OLD_CODIGO and NOME=:OLD_NOME")
+                             << QStringLiteral("delete from CLIENTES where CODIGO IS NOT DISTINCT FROM :OLD_CODIGO and "
+                                               "NOME IS NOT DISTINCT FROM :OLD_NOME ROWS 1");
+    QTest::newRow("quoted name") << QStringLiteral("delete from T where \"A B\" = :OLD_A")
+                                 << QStringLiteral("delete from T where \"A B\" IS NOT DISTINCT FROM :OLD_A ROWS 1");
+    QTest::newRow("already limited") << QStringLiteral("delete from T where C = :OLD_C rows 1;")
+                                     << QStringLiteral("delete from T where C IS NOT DISTINCT FROM :OLD_C rows 1");
+}
+
+void TestSqlText::deleteMatchingNulls()
+{
+    QFETCH(QString, installed);
+    QFETCH(QString, executed);
+    QCOMPARE(dataset::sqltext::deleteMatchingNulls(installed), executed);
+}
+
+QTEST_APPLESS_MAIN(TestSqlText)
+#include "tst_dataset_sqltext.moc"

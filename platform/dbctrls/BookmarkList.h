@@ -1,0 +1,38 @@
+#pragma once
+
+#include "ClientDataSet.h"
+
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
+
+namespace dbctrls {
+
+class DataSetModel;
+
+// A grid's selected rows: bookmarks of records, kept in the order they were added
+// (a walk from the first record adds them in the data set's order). The program
+// fills it by marking the current record and reads it back by moving to each one.
+class BookmarkList {
+public:
+    explicit BookmarkList(const DataSetModel& model) : model_(model) {}
+
+    void Clear();
+    int Count() const { return int(bookmarks_.size()); }
+    const dataset::Bookmark& operator[](int i) const { return bookmarks_.at(std::size_t(i)); }
+    auto begin() const { return bookmarks_.begin(); }
+    auto end() const { return bookmarks_.end(); }
+
+    // Whether the data set's current record is in the list; setting adds or removes it.
+    bool CurrentRowSelected() const;
+    void SetCurrentRowSelected(bool selected);
+
+private:
+    dataset::Bookmark current() const;  // empty without a current record
+
+    const DataSetModel& model_;
+    std::vector<dataset::Bookmark> bookmarks_;
+    std::unordered_set<std::uint64_t> keys_;  // the same bookmarks, for a quick lookup
+};
+
+} // namespace dbctrls
