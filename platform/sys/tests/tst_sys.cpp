@@ -2,10 +2,13 @@
 #include "Exception.h"
 #include "Formats.h"
 #include "Guard.h"
+#include "KeyPreview.h"
 #include "Processes.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -78,6 +81,47 @@ private slots:
         QCOMPARE(responder.beeps(), 1);
         QCOMPARE(responder.records().back().caption, QStringLiteral("TABLARO"));
         QCOMPARE(responder.texts(), (QStringList{"first?", "second?", "done"}));
+    }
+
+    void keyPreviewSeesTheWindowsKeysFirst()
+    {
+        QWidget window;
+        auto* edit = new QLineEdit(&window);
+        auto* other = new QLineEdit(&window);
+        window.setLayout(new QVBoxLayout);
+        window.layout()->addWidget(edit);
+        window.layout()->addWidget(other);
+        QWidget elsewhere;  // another window's keys are not ours
+        auto* foreign = new QLineEdit(&elsewhere);
+        QStringList seen;
+        new sys::KeyPreview(
+            &window,
+            [&](QObject* control, const QKeyEvent& key) {
+                seen << control->objectName() + QLatin1Char(':') + key.text();
+                if (key.key() == Qt::Key_F2)
+                    throw sys::Exception(QStringLiteral("falhou"));
+                return key.key() == Qt::Key_X;
+            },
+            [&](QObject* control) { seen << QStringLiteral("saiu:") + control->objectName(); });
+        edit->setObjectName(QStringLiteral("edit"));
+        other->setObjectName(QStringLiteral("other"));
+        window.show();
+        elsewhere.show();
+        QApplication::setActiveWindow(&window);
+        edit->setFocus();
+        sys::ScriptedResponder responder;
+
+        QTest::keyClick(edit, Qt::Key_A);
+        QTest::keyClick(edit, Qt::Key_X);  // taken by the window
+        QTest::keyClick(edit, Qt::Key_F2);  // its command failed: taken, and the error shown
+        other->setFocus();
+        QApplication::setActiveWindow(&elsewhere);
+        foreign->setFocus();
+        QTest::keyClick(foreign, Qt::Key_B);
+
+        QCOMPARE(edit->text(), QStringLiteral("a"));
+        QCOMPARE(seen, (QStringList{"edit:a", "edit:x", "edit:", "saiu:edit"}));
+        QCOMPARE(responder.texts(), QStringList{QStringLiteral("falhou")});
     }
 
     void processLookupByImageName()
