@@ -2,6 +2,7 @@
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QScreen>
 
 int main(int argc, char* argv[])
 {
@@ -12,6 +13,8 @@ int main(int argc, char* argv[])
 
     TForm1 Form1(QCoreApplication::applicationDirPath());
     CriarDADOS();
+    // Without a window manager "maximised" means nothing: fill the screen ourselves.
+    Form1.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     Form1.showMaximized();
     const int resultado = application.exec();
     DestruirDADOS();

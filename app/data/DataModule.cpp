@@ -16,17 +16,27 @@ TDADOS::TDADOS(QObject* owner) : QObject(owner)
     IBTransaction1.setDefaultDatabase(&Base);
     IBTransaction1.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"),
                               QStringLiteral("nowait")});
-    for (fb::Query* q : {&Query, &IBS}) {
+    for (fb::Query* q : {&Query, &IBTable, &IBS}) {
         q->setDatabase(&Base);
         q->setTransaction(&IBTransaction1);
     }
+    dspTable.SetDataSet(&IBTable);
+    dspTable.SetUpdateObject(&IBU);
+    dspTable.SetTransaction(&IBTransaction1);
+    TABELA.SetProvider(&dspTable);
+    TABELA.SetAfterPost([this](dataset::ClientDataSet& d) { TABELAAfterPost(d); });
+    TABELA.SetAfterDelete([this](dataset::ClientDataSet& d) { TABELAAfterDelete(d); });
     IBS.setSql(QStringLiteral("SELECT * FROM USERSYS \nWHERE PROTEGER = 'S'"));
     DataModuleCreate();
 }
 
 TDADOS::~TDADOS()
 {
-    Base.close();
+    try {
+        Base.close();
+    } catch (const sys::Exception& e) {
+        sys::ErrorBox(e.message());  // the commit of the last work failed: say so
+    }
 }
 
 void TDADOS::Conectar()
@@ -83,6 +93,25 @@ void TDADOS::CreateTabela(const QString& instrucao)
     }
     if (!CriandoProtecao)
         sys::ShowMessage(QStringLiteral("Tabela Criada com Sucesso"));
+}
+
+void TDADOS::TABELAAfterPost(dataset::ClientDataSet& dataSet)
+{
+    EnviarAlteracoes(dataSet, QString::fromUtf8("Registro não Gravado. Erro: "));
+}
+
+void TDADOS::TABELAAfterDelete(dataset::ClientDataSet& dataSet)
+{
+    EnviarAlteracoes(dataSet, QString::fromUtf8("Registro não Excluído. Erro: "));
+}
+
+void TDADOS::EnviarAlteracoes(dataset::ClientDataSet& dataSet, const QString& prefixoRecusa)
+{
+    const int recusadas = dataSet.ApplyUpdates(0);
+    if (IBTransaction1.inTransaction())
+        IBTransaction1.commit();
+    if (recusadas > 0)
+        sys::ErrorBox(prefixoRecusa + dspTable.LastError());
 }
 
 void CriarDADOS()

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "ClientDataSet.h"
 #include "Database.h"
+#include "Provider.h"
 #include "Query.h"
 #include "Transaction.h"
+#include "UpdateSql.h"
 
 #include <QObject>
 
@@ -18,6 +21,10 @@ public:
     fb::Database Base;
     fb::Transaction IBTransaction1;
     fb::Query Query;
+    fb::Query IBTable;  // reads the open table
+    dataset::Provider dspTable;
+    dataset::ClientDataSet TABELA;  // the record buffer every record screen binds to
+    dataset::UpdateSql IBU;         // at most the browser's delete statement
     fb::Query IBS;
 
     // Creates an empty database file; any failure becomes "ERROR : CreateDataBase".
@@ -25,12 +32,18 @@ public:
     // Runs one table definition on Query.
     void CreateTabela(const QString& instrucao);
 
+    // Send TABELA's cached changes and commit. A refused change stays pending and is
+    // shown with the server's reason, so nothing typed is lost silently.
+    void TABELAAfterPost(dataset::ClientDataSet& dataSet);
+    void TABELAAfterDelete(dataset::ClientDataSet& dataSet);
+
     // Sets Base's parameters and name from the application state and opens it.
     void Conectar();
 
 private:
     void DataModuleCreate();
     void AbrirIBS();
+    void EnviarAlteracoes(dataset::ClientDataSet& dataSet, const QString& prefixoRecusa);
 };
 
 // The single instance, created at start and, by the designer, anew after each table.

@@ -2,9 +2,12 @@
 
 #include "About.h"
 #include "Configuracao.h"
+#include "Criar_Tabelas.h"
 #include "DataModule.h"
 #include "Dialogs.h"
+#include "Exception.h"
 #include "Formats.h"
+#include "Formulario.h"
 #include "Guard.h"
 #include "Platform.h"
 #include "Processes.h"
@@ -73,8 +76,12 @@ void TForm1::CriarMenu()
     QMenuBar* MainMenu1 = menuBar();
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     QMenu* arquivo = MainMenu1->addMenu(QStringLiteral("&Arquivo"));
+    arquivo->addAction(
+        Comando(QStringLiteral("Formulario1"), QStringLiteral("&Formulario"), &TForm1::Formulario1Click));
     arquivo->addAction(Comando(QStringLiteral("Sair1"), QStringLiteral("&Sair"), &TForm1::Sair1Click));
     QMenu* manutencao = MainMenu1->addMenu(QString::fromUtf8("&Manutenção"));
+    manutencao->addAction(Comando(QStringLiteral("CriarTabelas1"), QStringLiteral("Criar e Alterar &Tabelas"),
+                                  &TForm1::CriarTabelas1Click));
     manutencao->addAction(
         Comando(QStringLiteral("Calculadora1"), QStringLiteral("Calculadora"), &TForm1::Calculadora1Click));
     QMenu* ajuda = MainMenu1->addMenu(QStringLiteral("A&juda"));
@@ -106,6 +113,10 @@ void TForm1::CriarBarraDeFerramentas()
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setMovable(false);
     ToolBar1->addSeparator();
+    Botao(QStringLiteral("btFormulario"), QString::fromUtf8("&Formulário"),
+          style()->standardIcon(QStyle::SP_FileDialogContentsView), &TForm1::Formulario1Click);
+    Botao(QStringLiteral("btTabelas"), QStringLiteral("&Tabelas"),
+          style()->standardIcon(QStyle::SP_FileDialogDetailedView), &TForm1::CriarTabelas1Click);
     Botao(QStringLiteral("btCalculadora"), QStringLiteral("&Cacluladora"),
           style()->standardIcon(QStyle::SP_ComputerIcon), &TForm1::Calculadora1Click);
     Botao(QStringLiteral("btSair"), QStringLiteral("&Sair"), style()->standardIcon(QStyle::SP_DialogCloseButton),
@@ -187,15 +198,35 @@ void TForm1::Reconectar()
 
 void TForm1::PrimeiroAcesso()
 {
-    sys::MessageDlg(QStringLiteral("Primeiro Acesso ao Sistema"),
-                    QString::fromUtf8("Configurar Sistema: \r(SIM) para Configurar Conexão com Banco já "
-                                      "Existente\r(NÃO) para Criar um Banco de Dados"),
-                    sys::DialogIcon::Question, sys::ButtonYes | sys::ButtonNo, sys::ButtonNo);
+    const sys::DialogButton resposta =
+        sys::MessageDlg(QStringLiteral("Primeiro Acesso ao Sistema"),
+                        QString::fromUtf8("Configurar Sistema: \r(SIM) para Configurar Conexão com Banco já "
+                                          "Existente\r(NÃO) para Criar um Banco de Dados"),
+                        sys::DialogIcon::Question, sys::ButtonYes | sys::ButtonNo, sys::ButtonNo);
+    if (resposta == sys::ButtonNo)
+        CriarTabelas1Click();  // the database is created with its first table
 }
 
 void TForm1::Timer1Timer()
 {
     Painel[0]->setText(sys::formats().longTime(QTime::currentTime()));
+}
+
+void TForm1::Formulario1Click()
+{
+    if (!DADOS->Base.connected()) {
+        sys::ShowMessage(QStringLiteral("Crie Primeiro uma Tabela"));
+        CriarTabelas1Click();
+        return;
+    }
+    TfrmForm frmForm(this);
+    DADOS->Query.close();
+    frmForm.exec();
+}
+
+void TForm1::CriarTabelas1Click()
+{
+    ExecutarModal<TfrmTabelas>(this);
 }
 
 void TForm1::Calculadora1Click()

@@ -28,6 +28,8 @@ public:
     void FormCreate();
     void FormShow();
     void Timer1Timer();
+    void Formulario1Click();
+    void CriarTabelas1Click();
     void Calculadora1Click();
     void SobreoSistema1Click();
     void ArquivodeAjuda1Click();

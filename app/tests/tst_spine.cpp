@@ -1,4 +1,6 @@
+#include "ClientDataSet.h"
 #include "Configuracao.h"
+#include "Field.h"
 #include "DataModule.h"
 #include "Dialogs.h"
 #include "Exception.h"
@@ -57,6 +59,7 @@ private slots:
     void firstStartAsksHowToConfigure()
     {
         sys::ScriptedResponder responder;
+        responder.answer(sys::ButtonYes);  // No opens the designer, tested with it
         auto form = iniciar();
 
         QCOMPARE(responder.records().size(), size_t(1));
@@ -152,6 +155,7 @@ private slots:
     void statusBarShowsTimeAndLongDate()
     {
         sys::ScriptedResponder responder;
+        responder.answer(sys::ButtonYes);
         auto form = iniciar();
         QCOMPARE(testsupport::control<QLabel>(form.get(), QStringLiteral("Painel1"))->text(),
                  sys::formats().longDate(QDate::currentDate()));
@@ -227,6 +231,43 @@ private slots:
         DADOS->Query.open();
         QVERIFY(DADOS->Query.next());
         QCOMPARE(DADOS->Query.asInt64(0), std::int64_t(2));
+        DADOS->Query.close();
+    }
+
+    void refusedChangeIsShownAndStaysPending()
+    {
+        testsupport::TestDatabase db;
+        db.exec(QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(10))"));
+        db.exec(QStringLiteral("INSERT INTO T VALUES (1, 'ANA')"));
+        Estado().ServidorIP = testsupport::serverLogin().host;
+        Estado().CaminhoBanco = db.path();
+        Estado().SenhaBanco = testsupport::serverLogin().password;
+        CriarDADOS();
+        DADOS->IBTable.setSql(QStringLiteral("select * from T"));
+        dataset::ClientDataSet& tabela = DADOS->TABELA;
+        tabela.Open();
+        sys::ScriptedResponder responder;
+
+        tabela.Insert();
+        tabela.FieldByName(QStringLiteral("ID")).SetAsInteger(1);
+        tabela.FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("BIA"));
+        tabela.Post();
+        QCOMPARE(responder.texts().size(), 1);
+        QVERIFY2(responder.texts().front().startsWith(QString::fromUtf8("Registro não Gravado. Erro: ")) &&
+                     responder.texts().front().contains(QStringLiteral("PRIMARY or UNIQUE KEY")),
+                 qPrintable(responder.texts().front()));
+        QCOMPARE(tabela.ChangeCount(), 1);
+
+        // Mended, the same record goes with the next sending.
+        tabela.Edit();
+        tabela.FieldByName(QStringLiteral("ID")).SetAsInteger(2);
+        tabela.Post();
+        QCOMPARE(responder.texts().size(), 1);
+        QCOMPARE(tabela.ChangeCount(), 0);
+        DADOS->Query.setSql(QStringLiteral("SELECT NOME FROM T WHERE ID = 2"));
+        DADOS->Query.open();
+        QVERIFY(DADOS->Query.next());
+        QCOMPARE(DADOS->Query.asString(0), QStringLiteral("BIA"));
         DADOS->Query.close();
     }
 };

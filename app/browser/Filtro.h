@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Provider.h"
+#include "Value.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// The browser's filter: conditions added one at a time, applied together by the
+// server in one statement whose values are all bound parameters.
+
+namespace Operador {
+// Positions of the operator list "Comboopcao".
+enum Posicao : int { Igual, Diferente, MaiorOuIgual, MenorOuIgual, Entre, Contem };
+} // namespace Operador
+
+// "igual", "diferente", "maior ou igual", "menor ou igual", "entre", "contem", in list order.
+const QStringList& ItensOperador();
+// The token of the operator at `posicao`: "=", "<>", ">=", "<=", "BETWEEN", "LIKE".
+QString TokenOperador(int posicao);
+// Only "entre" takes a second value.
+bool UsaSegundoValor(int posicao);
+
+// One condition: a column, the operator's position and its values. A DATA column's
+// values are dates; every other value is the text as typed, for the server to convert.
+struct Condicao {
+    QString campo;
+    int operador = Operador::Igual;
+    fb::Value valor1;
+    fb::Value valor2;
+};
+using Filtro = std::vector<Condicao>;
+
+// The condition typed into the group: for a column whose type word is "DATA" each
+// non-empty value is read in the short date format (a text that is not a date fails
+// with the date reader's message); other values stay as typed.
+Condicao NovaCondicao(const QString& campo, const QString& palavraTipo, int operador, const QString& valor1,
+                      const QString& valor2);
+
+// The statement of the whole filter: every column of `tabela`, only the rows that meet
+// every condition, joined by "and" in the order added; values as :P1, :P2, ...
+struct InstrucaoFiltrada {
+    QString sql;
+    dataset::Params parametros;
+};
+InstrucaoFiltrada InstrucaoFiltro(const QString& tabela, const Filtro& filtro);
+
+// The line the condition list shows: Campo: NOME igual "JOAO" "
+QString LinhaCondicao(const QString& campo, const QString& itemOperador, const QString& valor1,
+                      const QString& valor2);

@@ -1,0 +1,702 @@
+#include "Formulario.h"
+
+#include "DBGrid.h"
+#include "DBNavigator.h"
+#include "DataModule.h"
+#include "DataSetModel.h"
+#include "Dialogs.h"
+#include "Estado.h"
+#include "Exception.h"
+#include "Exclusao.h"
+#include "Field.h"
+#include "Guard.h"
+#include "IniFile.h"
+#include "KeyPreview.h"
+#include "LarguraColunas.h"
+#include "Processes.h"
+#include "Tela_Cadastro.h"
+#include "Vocabulario.h"
+
+#include <ibase.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <functional>
+#include <limits>
+
+EstadoNavegador& Navegador()
+{
+    static EstadoNavegador estado;
+    return estado;
+}
+
+namespace {
+
+const QString TipoData = QStringLiteral("DATA");
+const QString TipoValor = QStringLiteral("VALOR");
+const QString TipoMemorando = QStringLiteral("MEMORANDO");
+const QString MascaraData = QStringLiteral("00/00/0000");
+constexpr int EsquerdaLegenda = 10;
+
+// A drop-down list that says when it closed, once its choice (if any) is made.
+class ListaSuspensa : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> AoFechar;
+
+    void hidePopup() override
+    {
+        QComboBox::hidePopup();
+        if (AoFechar)
+            QMetaObject::invokeMethod(this, AoFechar, Qt::QueuedConnection);
+    }
+};
+
+QColor CorDica()
+{
+    return QPalette().color(QPalette::ToolTipBase);
+}
+
+void Colorir(QWidget* controle, const QColor& fundo)
+{
+    QPalette cores = controle->palette();
+    cores.setColor(QPalette::Base, fundo);
+    cores.setColor(QPalette::Button, fundo);
+    controle->setPalette(cores);
+}
+
+void Negrito(QWidget* controle)
+{
+    QFont fonte = controle->font();
+    fonte.setBold(true);
+    controle->setFont(fonte);
+}
+
+ListaSuspensa* NovaLista(QWidget* pai, const QString& nome)
+{
+    auto* lista = new ListaSuspensa(pai);
+    lista->setObjectName(nome);
+    lista->setEditable(false);
+    return lista;
+}
+
+QLineEdit* NovoCampoTexto(QWidget* pai, const QString& nome)
+{
+    auto* campo = new QLineEdit(pai);
+    campo->setObjectName(nome);
+    LetrasMaiusculas(*campo);
+    return campo;
+}
+
+QLabel* NovoRotulo(QWidget* pai, const QString& nome, const QString& texto)
+{
+    auto* rotulo = new QLabel(texto, pai);
+    rotulo->setObjectName(nome);
+    return rotulo;
+}
+
+bool ColunaInteira(const fb::Column& coluna)
+{
+    return (coluna.type == SQL_SHORT || coluna.type == SQL_LONG || coluna.type == SQL_INT64) && coluna.scale == 0;
+}
+
+bool Enter(const QKeyEvent& tecla)
+{
+    return tecla.key() == Qt::Key_Return || tecla.key() == Qt::Key_Enter;
+}
+
+} // namespace
+
+TfrmForm::TfrmForm(QWidget* dono) : QDialog(dono)
+{
+    setObjectName(QStringLiteral("frmForm"));
+    setWindowTitle(QString::fromUtf8("Formulário"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+    QPalette cores = palette();
+    cores.setColor(QPalette::Window, Qt::white);
+    setPalette(cores);
+    setAutoFillBackground(true);
+    setFixedSize(817, 534);
+
+    DS.SetDataSet(&DADOS->TABELA);
+    DS.SetOnStateChange([this] { DSStateChange(); });
+    DS.SetOnUpdateData([this] { DSUpdateData(); });
+
+    ActionList1 = new QObject(this);
+    ActionList1->setObjectName(QStringLiteral("ActionList1"));
+    Calcula = new QAction(QStringLiteral("Calcula"), ActionList1);
+    Calcula->setObjectName(QStringLiteral("Calcula"));
+    Deletar = new QAction(QStringLiteral("Deletar"), ActionList1);
+    Deletar->setObjectName(QStringLiteral("Deletar"));
+    connect(Deletar, &QAction::triggered, this, [this] { sys::Guard([this] { DeletarExecute(); }); });
+
+    auto* principal = new QVBoxLayout(this);
+    principal->setContentsMargins(0, 0, 0, 0);
+    principal->setSpacing(2);
+    CriarPainelSuperior();
+    CriarOrdenacao();
+    CriarGrade();
+    principal->addWidget(Panel1);
+    principal->addWidget(GroupBox3);
+    principal->addWidget(DBNavigator1);
+    principal->addWidget(DBGrid1, 1);
+    DefinirOrdemDeTabulacao();
+
+    FormCreate();
+    teclas_ = std::make_unique<sys::KeyPreview>(
+        this,
+        [this](QObject* controle, const QKeyEvent& tecla) {
+            return FormKeyDown(tecla) || TeclaDoControle(controle, tecla);
+        },
+        [this](QObject* controle) { ControleSaiu(controle); });
+}
+
+TfrmForm::~TfrmForm() = default;
+
+QToolButton* TfrmForm::Botao(QWidget* pai, const QString& nome, const QString& texto, void (TfrmForm::*handler)())
+{
+    auto* botao = new QToolButton(pai);
+    botao->setObjectName(nome);
+    botao->setText(texto);
+    botao->setAutoRaise(true);
+    botao->setCursor(Qt::PointingHandCursor);
+    botao->setFocusPolicy(Qt::NoFocus);
+    botao->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(botao, &QToolButton::clicked, this, [this, handler] { sys::Guard([this, handler] { (this->*handler)(); }); });
+    return botao;
+}
+
+void TfrmForm::CriarPainelSuperior()
+{
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+
+    GroupBox1 = new QGroupBox(QStringLiteral("Selecione Uma Tabela"), Panel1);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    ListaSuspensa* tabela = NovaLista(GroupBox1, QStringLiteral("Tabela"));
+    Tabela = tabela;
+    Negrito(Tabela);
+    Colorir(Tabela, CorDica());
+    Tabela->setMinimumWidth(220);
+    connect(Tabela, &QComboBox::activated, this, [this] { sys::Guard([this] { TabelaChange(); }); });
+    auto* grupo1 = new QHBoxLayout(GroupBox1);
+    grupo1->addWidget(Tabela);
+
+    btCad = Botao(Panel1, QStringLiteral("btCad"), QStringLiteral("&Cadastrar / Editar"), &TfrmForm::btCadClick);
+    btCad->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    btCalc = Botao(Panel1, QStringLiteral("btCalc"), QStringLiteral("&Calculadora"), &TfrmForm::btCalcClick);
+    btCalc->setIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
+
+    auto* linhaSuperior = new QHBoxLayout;
+    linhaSuperior->addWidget(GroupBox1);
+    linhaSuperior->addWidget(btCad);
+    linhaSuperior->addWidget(btCalc);
+    linhaSuperior->addStretch(1);
+
+    CriarFiltro();
+    auto* painel = new QVBoxLayout(Panel1);
+    painel->setContentsMargins(4, 4, 4, 4);
+    painel->addLayout(linhaSuperior);
+    painel->addWidget(GroupBox2);
+
+    ListaCampos = new QListWidget(this);
+    ListaCampos->setObjectName(QStringLiteral("ListaCampos"));
+    ListaCampos->hide();
+}
+
+void TfrmForm::CriarFiltro()
+{
+    GroupBox2 = new QGroupBox(QStringLiteral("Filtrar Campos"), Panel1);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    Label1 = NovoRotulo(GroupBox2, QStringLiteral("Label1"), QStringLiteral("Campo:"));
+
+    ListaSuspensa* campo = NovaLista(GroupBox2, QStringLiteral("Campo"));
+    campo->AoFechar = [this] { Comboopcao->setFocus(Qt::OtherFocusReason); };
+    Campo = campo;
+    Negrito(Campo);
+    Colorir(Campo, QColor(Qt::lightGray));
+    Campo->setMinimumWidth(140);
+
+    ListaSuspensa* opcao = NovaLista(GroupBox2, QStringLiteral("Comboopcao"));
+    opcao->AoFechar = [this] { Filtro1->setFocus(Qt::OtherFocusReason); };
+    Comboopcao = opcao;
+    Comboopcao->addItems(ItensOperador());
+    Comboopcao->setCurrentIndex(Operador::Igual);
+    connect(Comboopcao, &QComboBox::currentIndexChanged, this, [this] { sys::Guard([this] { ComboopcaoChange(); }); });
+    ComboopcaoChange();
+
+    Filtro1 = NovoCampoTexto(GroupBox2, QStringLiteral("Filtro1"));
+    Negrito(Filtro1);
+    Label2 = NovoRotulo(GroupBox2, QStringLiteral("Label2"), QStringLiteral("e, ou"));
+    Filtro2 = NovoCampoTexto(GroupBox2, QStringLiteral("Filtro2"));
+    Negrito(Filtro2);
+    Filtro2->setReadOnly(true);
+    btE = Botao(GroupBox2, QStringLiteral("btE"), QStringLiteral("&E"), &TfrmForm::btEClick);
+
+    LFiltro = new QListWidget(GroupBox2);
+    LFiltro->setObjectName(QStringLiteral("LFiltro"));
+    LFiltro->setFixedHeight(3 * LFiltro->fontMetrics().height() + 6);
+    LFiltro->setMinimumWidth(220);
+
+    BtFiltro = Botao(GroupBox2, QStringLiteral("BtFiltro"), QStringLiteral("E&xecutar Filtro"), &TfrmForm::BtFiltroClick);
+    BtFiltro->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    SpeedButton5 = Botao(GroupBox2, QStringLiteral("SpeedButton5"), QStringLiteral("&Limpar Filtro"),
+                         &TfrmForm::SpeedButton5Click);
+    SpeedButton5->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
+
+    auto* botoes = new QVBoxLayout;
+    botoes->addWidget(BtFiltro);
+    botoes->addWidget(SpeedButton5);
+    auto* grupo2 = new QHBoxLayout(GroupBox2);
+    for (QWidget* controle : std::initializer_list<QWidget*>{Label1, Campo, Comboopcao, Filtro1, Label2, Filtro2, btE, LFiltro})
+        grupo2->addWidget(controle);
+    grupo2->addLayout(botoes);
+    grupo2->addStretch(1);
+}
+
+void TfrmForm::CriarOrdenacao()
+{
+    GroupBox3 = new QGroupBox(QStringLiteral("Ordenar Campos"), this);
+    GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
+    Label3 = NovoRotulo(GroupBox3, QStringLiteral("Label3"), QStringLiteral("Ordenar por:"));
+    ListaSuspensa* ordem = NovaLista(GroupBox3, QStringLiteral("OrdCampos"));
+    ordem->AoFechar = [this] { sys::Guard([this] { OrdCamposCloseUp(); }); };
+    OrdCampos = ordem;
+    Negrito(OrdCampos);
+    Colorir(OrdCampos, CorDica());
+    OrdCampos->setMinimumWidth(140);
+    btOrdenar = Botao(GroupBox3, QStringLiteral("btOrdenar"), QString::fromUtf8("&Limpar Ordenação"),
+                      &TfrmForm::btOrdenarClick);
+    Edit1 = NovoCampoTexto(GroupBox3, QStringLiteral("Edit1"));
+    Edit1->setReadOnly(true);
+    Colorir(Edit1, CorDica());
+    Edit1->setMinimumWidth(300);
+
+    auto* grupo3 = new QHBoxLayout(GroupBox3);
+    for (QWidget* controle : std::initializer_list<QWidget*>{Label3, OrdCampos, btOrdenar, Edit1})
+        grupo3->addWidget(controle);
+    grupo3->addStretch(1);
+}
+
+void TfrmForm::CriarGrade()
+{
+    using namespace dbctrls;
+    DBNavigator1 = new DBNavigator(this);
+    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
+    DBNavigator1->setVisibleButtons(nbFirst | nbPrior | nbNext | nbLast | nbDelete | nbPost | nbCancel | nbRefresh);
+    DBNavigator1->setCursor(Qt::PointingHandCursor);
+    DBNavigator1->setFixedHeight(25);
+    DBNavigator1->setDataSource(&DS);
+
+    DBGrid1 = new DBGrid(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setFrameShape(QFrame::NoFrame);
+    DBGrid1->setTabKeyNavigation(true);
+    for (QHeaderView* cabecalho : {DBGrid1->horizontalHeader(), DBGrid1->verticalHeader()}) {
+        QPalette cores = cabecalho->palette();
+        cores.setColor(QPalette::Button, CorDica());
+        cabecalho->setPalette(cores);
+    }
+    DBGrid1->setDataSource(&DS);
+    connect(DBGrid1, &DBGrid::dblClick, this, [this] { sys::Guard([this] { DBGrid1DblClick(); }); });
+}
+
+void TfrmForm::DefinirOrdemDeTabulacao()
+{
+    const QWidget* ordem[] = {Tabela, Campo, Comboopcao, Filtro1, Filtro2, LFiltro, OrdCampos, Edit1, DBGrid1};
+    for (std::size_t i = 0; i + 1 < std::size(ordem); ++i)
+        setTabOrder(const_cast<QWidget*>(ordem[i]), const_cast<QWidget*>(ordem[i + 1]));
+}
+
+// Opening -------------------------------------------------------------------
+
+void TfrmForm::FormCreate()
+{
+    if (!DADOS->Base.connected())
+        DADOS->Conectar();
+    DADOS->TABELA.Close();
+}
+
+void TfrmForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (mostrada_)
+        return;
+    mostrada_ = true;
+    sys::Guard([this] { FormShow(); });
+}
+
+void TfrmForm::FormShow()
+{
+    // A maximised main window covers its screen's work area (also where no window
+    // manager gave it that size).
+    const QWidget* principal = parentWidget();
+    if (principal && principal->isMaximized() && principal->screen()) {
+        const QSize area = principal->screen()->availableGeometry().size();
+        setFixedSize(area.width() - 10, area.height() - 95);
+    }
+    if (!DADOS->Base.connected())
+        DADOS->Conectar();
+    fb::Query& consulta = DADOS->Query;
+    consulta.close();
+    consulta.setSql(QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS\rWHERE RDB$VIEW_BLR IS NULL AND "
+                                   "(RDB$SYSTEM_FLAG = 0 OR RDB$SYSTEM_FLAG IS NULL)"));
+    consulta.open();
+    while (consulta.next())
+        Tabela->addItem(consulta.asString(0));
+    Tabela->setCurrentIndex(-1);
+}
+
+bool TfrmForm::TemTabela() const
+{
+    return Tabela->currentIndex() >= 0;
+}
+
+QString TfrmForm::TabelaAberta() const
+{
+    return Tabela->currentText().trimmed();
+}
+
+QStringList TfrmForm::ColunasDoCampo() const
+{
+    QStringList colunas;
+    for (int i = 0; i < Campo->count(); ++i)
+        colunas << Campo->itemText(i).trimmed();
+    return colunas;
+}
+
+void TfrmForm::TabelaChange()
+{
+    Campo->clear();
+    btOrdenarClick();
+    DADOS->TABELA.SetIndexFieldNames(QString());
+    ReiniciarEstado();
+    DADOS->TABELA.SetCommandText(QString());
+    Filtro1->clear();
+    Filtro2->clear();
+    AbrirTabela();
+    QStringList nomes;
+    for (const dataset::Field* campo : DADOS->TABELA.Fields())
+        nomes << campo->FieldName();
+    Campo->addItems(nomes);
+    OrdCampos->addItems(nomes);
+    OrdCampos->setCurrentIndex(-1);
+    if (QFile::exists(Estado().ArquivoConfig()))
+        AplicarConfiguracoes();
+    DBGrid1->viewport()->update();  // the grid shows the masks and money from now on
+    Campo->setCurrentIndex(-1);
+    if (Navegador().TemCalculo)
+        Calcula->trigger();
+    DBGrid1->setFocus(Qt::OtherFocusReason);
+    AjustaColunas(DBGrid1);
+}
+
+void TfrmForm::ReiniciarEstado()
+{
+    EstadoNavegador& estado = Navegador();
+    estado.TemAutoNumero = false;
+    estado.FiltroAtual.clear();
+    LFiltro->clear();
+    ListaCampos->clear();
+    estado.TemDataDoDia = false;
+    estado.TemValidacao = false;
+    estado.TemCalculo = false;
+    // A deletion must only ever reach the open table.
+    DADOS->IBU.SetDeleteSql(QString());
+}
+
+void TfrmForm::AbrirTabela()
+{
+    fb::Query& leitura = DADOS->IBTable;
+    leitura.close();
+    leitura.setSql(QStringLiteral("select * from ") + TabelaAberta());
+    leitura.open();
+    DADOS->TABELA.Close();
+    DADOS->TABELA.Open();
+}
+
+// Masks, money display and rules of the open table's columns.
+void TfrmForm::AplicarConfiguracoes()
+{
+    const ini::IniFile config(Estado().ArquivoConfig());
+    const QString secao = TabelaAberta();
+    EstadoNavegador& estado = Navegador();
+    for (dataset::Field* campo : DADOS->TABELA.Fields()) {
+        const QString nome = campo->FieldName();
+        const QString palavra = TipoCampo(campo->DataType());
+        if (palavra == TipoData)
+            campo->SetEditMask(MascaraData);
+        const QString mascara = config.ReadString(secao, nome);
+        if (!mascara.isEmpty()) {
+            if (palavra == TipoValor)
+                campo->SetCurrency(true);
+            else
+                campo->SetEditMask(mascara);
+        }
+        const QString regra = config.ReadString(secao, QStringLiteral("F") + nome);
+        if (regra == Regra::Calcular) {
+            estado.TemCalculo = true;
+            ListaCampos->addItem(nome);
+        } else if (regra == Regra::ValidarDocumento) {
+            estado.TemValidacao = true;
+            estado.CampoValidacao = nome;
+        } else if (regra == Regra::AutoNumeravel) {
+            estado.TemAutoNumero = true;
+            estado.CampoAutoNumero = nome;
+        } else if (regra == Regra::DataDoDia) {
+            estado.TemDataDoDia = true;
+            estado.CampoDataDoDia = nome;
+        }
+    }
+}
+
+void TfrmForm::AjustaColunas(dbctrls::DBGrid* grid)
+{
+    const dbctrls::DataSetModel* modelo = grid->dataModel();
+    dataset::ClientDataSet* dados = modelo->dataSet();
+    if (!dados)
+        return;
+    dados->DisableControls();
+    const auto reativar = qScopeGuard([dados] { dados->EnableControls(); });
+    std::vector<const dataset::Field*> campos;
+    for (int coluna = 0; coluna < modelo->columnCount(); ++coluna)
+        campos.push_back(modelo->field(coluna));
+    MedidorLargura medidor(grid->font());
+    const std::vector<int> larguras = LargurasDasColunas(
+        int(campos.size()), dados->RecordCount(),
+        [&](int coluna, int registro) { return campos[std::size_t(coluna)]->EditTextAt(registro); }, medidor);
+    for (int coluna = 0; coluna < int(larguras.size()); ++coluna)
+        if (larguras[std::size_t(coluna)] >= 0)
+            grid->setColumnWidth(coluna, larguras[std::size_t(coluna)]);
+    dados->First();
+}
+
+// Grid and buttons ----------------------------------------------------------
+
+void TfrmForm::DBGrid1DblClick()
+{
+    btCad->click();
+}
+
+void TfrmForm::btCalcClick()
+{
+    sys::StartCalculator();
+}
+
+void TfrmForm::btCadClick()
+{
+    if (!TemTabela()) {
+        sys::ShowMessage(QStringLiteral("Selecione uma Tabela Primeiro"));
+        sys::Abort();
+    }
+    TFormCad cadastro(this, &DS);
+    std::vector<std::pair<QString, bool>> colunas;
+    for (const QString& nome : ColunasDoCampo())
+        colunas.emplace_back(nome, TipoCampo(DADOS->TABELA.FieldByName(nome).DataType()) == TipoMemorando);
+    const LayoutCadastro layout = CalcularLayoutCadastro(colunas);
+    for (const LinhaCadastro& linha : layout.linhas) {
+        if (linha.memorando)
+            cadastro.CriarDBMemo(EsquerdaLegenda, linha.topo, linha.campo, &DS, linha.campo);
+        else
+            cadastro.CriarLabel(EsquerdaLegenda, linha.topo, linha.campo, &DS, linha.campo);
+    }
+    cadastro.PrimeiroCampo = layout.PrimeiroCampo;
+    cadastro.AlturaBase = layout.alturaBase;
+    cadastro.AlturaExtra = layout.alturaExtra;
+    Campo->setCurrentIndex(-1);
+    cadastro.exec();
+    activateWindow();  // back to the browser, also where no window manager hands it back
+}
+
+// Filter --------------------------------------------------------------------
+
+void TfrmForm::ComboopcaoChange()
+{
+    Navegador().OperadorFiltro = TokenOperador(Comboopcao->currentIndex());
+}
+
+void TfrmForm::ComboopcaoExit()
+{
+    Filtro2->setReadOnly(!UsaSegundoValor(Comboopcao->currentIndex()));
+    ComboopcaoChange();
+}
+
+void TfrmForm::btEClick()
+{
+    if (!TemTabela() || Filtro1->text().isEmpty())
+        return;
+    const QString coluna = Campo->currentText();
+    const QString palavra = TipoCampo(DADOS->TABELA.FieldByName(coluna).DataType());
+    Navegador().FiltroAtual.push_back(
+        NovaCondicao(coluna, palavra, Comboopcao->currentIndex(), Filtro1->text(), Filtro2->text()));
+    LFiltro->addItem(LinhaCondicao(coluna, Comboopcao->currentText(), Filtro1->text(), Filtro2->text()));
+    Filtro1->clear();
+    Filtro2->clear();
+    Filtro1->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmForm::BtFiltroClick()
+{
+    if (!TemTabela())
+        return;
+    const InstrucaoFiltrada instrucao = InstrucaoFiltro(TabelaAberta(), Navegador().FiltroAtual);
+    dataset::ClientDataSet& dados = DADOS->TABELA;
+    dados.SetCommandText(instrucao.sql);
+    for (const auto& [nome, valor] : instrucao.parametros)
+        dados.SetParam(nome, valor);
+    dados.Refresh();
+    if (Navegador().TemCalculo)
+        Calcula->trigger();
+}
+
+void TfrmForm::SpeedButton5Click()
+{
+    if (TemTabela())
+        TabelaChange();
+}
+
+// Ordering ------------------------------------------------------------------
+
+void TfrmForm::OrdCamposCloseUp()
+{
+    if (OrdCampos->currentIndex() < 0)
+        return;
+    const QString coluna = OrdCampos->currentText().trimmed();
+    if (TipoCampo(DADOS->TABELA.FieldByName(coluna).DataType()) == TipoMemorando) {
+        sys::ShowMessage(QString::fromUtf8("Campo do Tipo Memorando Não Pode Ser Usado para Ordenação"));
+        OrdCampos->setCurrentIndex(-1);
+        return;
+    }
+    if (Edit1->text().contains(coluna, Qt::CaseInsensitive))
+        return;
+    Edit1->setText(Edit1->text().isEmpty() ? coluna : Edit1->text() + QLatin1Char(';') + coluna);
+    DADOS->TABELA.SetIndexFieldNames(Edit1->text());
+    OrdCampos->setCurrentIndex(-1);
+}
+
+void TfrmForm::btOrdenarClick()
+{
+    DADOS->TABELA.SetIndexFieldNames(QString());
+    Edit1->clear();
+    OrdCampos->setCurrentIndex(-1);
+}
+
+// Save cycle ----------------------------------------------------------------
+
+void TfrmForm::DeletarExecute()
+{
+    EstadoNavegador& estado = Navegador();
+    DADOS->IBU.SetDeleteSql(QString());
+    estado.DescricaoRegistro.clear();
+    const QStringList colunas = ColunasDoCampo();
+    if (colunas.isEmpty())
+        return;  // no table open: no record to describe, no statement to install
+    Campo->setCurrentIndex(0);
+    QStringList valores;
+    for (const QString& coluna : colunas)
+        valores << DADOS->TABELA.FieldByName(coluna).AsString();
+    DADOS->IBU.SetDeleteSql(InstrucaoExclusao(TabelaAberta(), colunas));
+    estado.DescricaoRegistro = DescricaoDoRegistro(colunas, valores);
+}
+
+void TfrmForm::DSStateChange()
+{
+    const dataset::DataSetState estado = DS.State();
+    const bool comecouInsercao =
+        estado == dataset::DataSetState::Insert && estadoAnterior_ != dataset::DataSetState::Insert;
+    estadoAnterior_ = estado;
+    if (!comecouInsercao)
+        return;
+    if (Navegador().TemAutoNumero)
+        sys::Guard([this] { PreencherAutoNumero(); });  // a failure is shown; the new record stays editable
+    if (Navegador().TemDataDoDia)
+        sys::Guard([] { DADOS->TABELA.FieldByName(Navegador().CampoDataDoDia).SetAsDate(QDate::currentDate()); });
+    if (FormCad)
+        FormCad->Foco->trigger();
+}
+
+// The largest stored value plus one; an empty column gives 1.
+void TfrmForm::PreencherAutoNumero()
+{
+    const QString coluna = Navegador().CampoAutoNumero;
+    fb::Query& consulta = DADOS->Query;
+    consulta.close();
+    consulta.setSql(QStringLiteral("select max(") + coluna + QStringLiteral(") from ") + TabelaAberta());
+    consulta.open();
+    const auto fechar = qScopeGuard([&consulta] { consulta.close(); });
+    if (!ColunaInteira(consulta.columns().front()))
+        throw sys::Exception(
+            QString::fromUtf8("O campo %1 não é um campo inteiro e não pode ser numerado automaticamente").arg(coluna));
+    consulta.next();
+    const std::int64_t maior = consulta.isNull(0) ? 0 : consulta.asInt64(0);
+    if (maior == std::numeric_limits<std::int64_t>::max())
+        throw sys::Exception(QString::fromUtf8("O campo %1 não comporta um número maior que %2").arg(coluna).arg(maior));
+    DADOS->TABELA.FieldByName(coluna).SetAsInteger(maior + 1);
+}
+
+void TfrmForm::DSUpdateData()
+{
+    // The sums of the CALCULAR columns, recomputed before each record is stored.
+    Calcula->trigger();
+}
+
+// Keys ----------------------------------------------------------------------
+
+bool TfrmForm::FormKeyDown(const QKeyEvent& tecla)
+{
+    switch (tecla.key()) {
+    case Qt::Key_Escape:
+        close();
+        return true;
+    case Qt::Key_Insert:
+        btCad->click();
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool TfrmForm::TeclaDoControle(QObject* controle, const QKeyEvent& tecla)
+{
+    if ((controle == Campo || controle == Comboopcao) && Enter(tecla)) {
+        (controle == Campo ? static_cast<QWidget*>(Comboopcao) : Filtro1)->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    if (controle != Filtro1 && controle != Filtro2)
+        return false;
+    switch (tecla.key()) {
+    case Qt::Key_Up: return focusNextPrevChild(false);
+    case Qt::Key_Down: return focusNextPrevChild(true);
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (controle == Filtro1)
+            Filtro2->setFocus(Qt::OtherFocusReason);
+        else
+            btE->click();
+        return true;
+    default: return false;
+    }
+}
+
+void TfrmForm::ControleSaiu(QObject* controle)
+{
+    if (controle == Campo)  // the column is followed by its operator, whatever took the focus
+        Comboopcao->setFocus(Qt::OtherFocusReason);
+    else if (controle == Comboopcao)
+        ComboopcaoExit();
+}

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "DataSource.h"
+#include "Filtro.h"
+
+#include <QDialog>
+#include <QString>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QToolButton;
+
+namespace dbctrls {
+class DBGrid;
+class DBNavigator;
+} // namespace dbctrls
+namespace sys { class KeyPreview; }
+
+// The column rules as Config.dat stores them ("F" + column), compared exactly.
+namespace Regra {
+inline const QString ValidarDocumento = QStringLiteral("VALIDAR CPF E CNPJ");
+inline const QString Calcular = QStringLiteral("CALCULAR");
+inline const QString AutoNumeravel = QString::fromUtf8("AUTO NUMERÁVEL");
+inline const QString DataDoDia = QStringLiteral("DATA DO DIA");
+} // namespace Regra
+
+// What the browser knows of the open table, kept for the whole run (it outlasts the
+// window); opening a table sets it anew before anything reads it.
+struct EstadoNavegador {
+    bool TemCalculo = false;  // the CALCULAR columns are the items of ListaCampos
+    bool TemValidacao = false;
+    QString CampoValidacao;
+    bool TemAutoNumero = false;
+    QString CampoAutoNumero;
+    bool TemDataDoDia = false;
+    QString CampoDataDoDia;
+    Filtro FiltroAtual;
+    QString OperadorFiltro;
+    QString DescricaoRegistro;  // the current record, one "column = value" line per column
+};
+
+EstadoNavegador& Navegador();
+
+// The record browser "Formulário": one table of the database in a grid, with its
+// column settings from Config.dat, a filter applied by the server and an ordering
+// applied to the cached records.
+class TfrmForm : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TfrmForm(QWidget* dono);
+    ~TfrmForm() override;
+
+    QFrame* Panel1;
+    QGroupBox* GroupBox1;  // "Selecione Uma Tabela"
+    QComboBox* Tabela;
+    QToolButton* btCad;   // "&Cadastrar / Editar"
+    QToolButton* btCalc;  // "&Calculadora"
+
+    QGroupBox* GroupBox2;  // "Filtrar Campos"
+    QLabel* Label1;
+    QComboBox* Campo;
+    QComboBox* Comboopcao;
+    QLineEdit* Filtro1;
+    QLabel* Label2;
+    QLineEdit* Filtro2;
+    QToolButton* btE;
+    QListWidget* LFiltro;
+    QToolButton* BtFiltro;
+    QToolButton* SpeedButton5;  // "&Limpar Filtro"
+
+    QGroupBox* GroupBox3;  // "Ordenar Campos"
+    QLabel* Label3;
+    QComboBox* OrdCampos;
+    QToolButton* btOrdenar;  // "&Limpar Ordenação"
+    QLineEdit* Edit1;        // the ordering columns joined by ";"
+
+    dbctrls::DBNavigator* DBNavigator1;
+    dbctrls::DBGrid* DBGrid1;
+    QListWidget* ListaCampos;  // hidden: the CALCULAR columns
+    dataset::DataSource DS;
+    QObject* ActionList1;
+    QAction* Calcula;
+    QAction* Deletar;
+
+    // Widens the grid's columns to fit their values (one running maximum for the pass).
+    void AjustaColunas(dbctrls::DBGrid* grid);
+
+    void FormCreate();
+    void FormShow();
+    void TabelaChange();
+    void DBGrid1DblClick();
+    void btCalcClick();
+    void btCadClick();
+    void ComboopcaoChange();
+    void ComboopcaoExit();
+    void btEClick();
+    void BtFiltroClick();
+    void SpeedButton5Click();
+    void OrdCamposCloseUp();
+    void btOrdenarClick();
+    void DeletarExecute();
+    void DSStateChange();
+    void DSUpdateData();
+
+    // Keys seen before the focused control; true when the key is used up.
+    bool FormKeyDown(const QKeyEvent& tecla);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void CriarPainelSuperior();
+    void CriarFiltro();
+    void CriarOrdenacao();
+    void CriarGrade();
+    void DefinirOrdemDeTabulacao();
+    QToolButton* Botao(QWidget* pai, const QString& nome, const QString& texto, void (TfrmForm::*handler)());
+    bool TeclaDoControle(QObject* controle, const QKeyEvent& tecla);
+    void ControleSaiu(QObject* controle);
+
+    bool TemTabela() const;
+    QString TabelaAberta() const;  // the chosen table, without blanks
+    QStringList ColunasDoCampo() const;
+    void ReiniciarEstado();
+    void AbrirTabela();
+    void AplicarConfiguracoes();
+    void PreencherAutoNumero();
+
+    dataset::DataSetState estadoAnterior_ = dataset::DataSetState::Inactive;
+    bool mostrada_ = false;
+    // Last member: it stops seeing keys before the controls go.
+    std::unique_ptr<sys::KeyPreview> teclas_;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <vector>
+
+// Text widths for sizing grid columns over many records. The exact width is the
+// font's own measure (QFontMetrics::horizontalAdvance), cached per distinct text;
+// a cheap upper bound tells which texts cannot be wider than a given width and need
+// not be measured at all. The bound adds up, from tables measured once per font, the
+// advance of each Latin-1 character on its own and what each pair of neighbours adds
+// to that (positive kerning; pairs that draw closer add nothing).
+class MedidorLargura {
+public:
+    explicit MedidorLargura(const QFont& fonte);
+
+    // Exactly what the font measures.
+    int Largura(const QString& texto);
+    // Never less than Largura(texto); a text with a tab or a character above Latin-1 has
+    // no bound (the largest int).
+    int Limite(const QString& texto) const;
+
+private:
+    struct Tabelas;
+    static const Tabelas& TabelasDe(const QFont& fonte);
+
+    QFontMetrics metricas_;
+    const Tabelas& tabelas_;
+    QHash<QString, int> larguras_;
+};
+
+// The widths the column rule gives: one running maximum M for the whole pass, from the
+// first column to the last and in each from the first record to the last; a value wider
+// than M makes its column as wide as the value plus 8 pixels and becomes M. `texto`
+// gives the edit text of a cell (column, record). Per column: the new width, or -1 when
+// no value of it beat M (the column keeps its width).
+std::vector<int> LargurasDasColunas(int colunas, int registros, const std::function<QString(int, int)>& texto,
+                                    MedidorLargura& medidor);

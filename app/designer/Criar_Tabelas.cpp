@@ -1,0 +1,507 @@
+#include "Criar_Tabelas.h"
+
+#include "Configuracao.h"
+#include "DataModule.h"
+#include "Dialogs.h"
+#include "Exception.h"
+#include "Guard.h"
+#include "Instrucao.h"
+#include "Service.h"
+#include "Vocabulario.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressDialog>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <iterator>
+#include <optional>
+
+TfrmTabelas* frmTabelas = nullptr;
+
+namespace {
+
+QFont Negrito(QFont fonte)
+{
+    fonte.setBold(true);
+    return fonte;
+}
+
+// Starts one server job and returns at its end, showing meanwhile that the work is under way.
+void AguardarServico(QWidget* dono, const QString& rotulo, const std::function<void(fb::Service&)>& iniciar)
+{
+    const EstadoAplicacao& estado = Estado();
+    fb::Service servico({QStringLiteral("localhost"), estado.UsuarioBanco, estado.SenhaBanco});
+    QProgressDialog progresso(rotulo, QString(), 0, 0, dono);  // no cancel button; 0..0 is a busy bar
+    progresso.setWindowTitle(QStringLiteral("Criando o Banco de Dados"));
+    progresso.setWindowModality(Qt::ApplicationModal);
+    progresso.setMinimumDuration(0);
+    progresso.show();
+    iniciar(servico);
+    // The job reports its steps as lines, which keeps each poll short and the window alive.
+    while (servico.running()) {
+        servico.poll();
+        QCoreApplication::processEvents();
+    }
+}
+
+// A failed job is reported with the server's text and the command goes on. True when the job ended well.
+bool ExecutarServico(QWidget* dono, const QString& rotulo, const std::function<void(fb::Service&)>& iniciar)
+{
+    std::optional<QString> falha;
+    try {
+        AguardarServico(dono, rotulo, iniciar);
+    } catch (const sys::Exception& e) {
+        falha = e.message();
+    }
+    dono->activateWindow();  // the keys go back to the window once the progress window is gone
+    if (falha)
+        sys::ShowMessage(QStringLiteral("Erro: ") + *falha);
+    return !falha;
+}
+
+QString ArquivoBanco()
+{
+    return Estado().CaminhoApp + QStringLiteral("BD/Base.fdb");
+}
+
+QString ArquivoCopia()
+{
+    return Estado().CaminhoApp + QStringLiteral("BD/Base.fbk");
+}
+
+} // namespace
+
+TfrmTabelas::TfrmTabelas(QWidget* dono) : QDialog(dono)
+{
+    setObjectName(QStringLiteral("frmTabelas"));
+    setWindowTitle(QStringLiteral("Criar Tabelas"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QPalette cores = palette();
+    cores.setColor(QPalette::Window, Qt::white);
+    setPalette(cores);
+    setAutoFillBackground(true);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);  // a fixed border
+    layout->addWidget(PageControl1);
+    CriarPaginaCriarTabela();
+    DefinirOrdemDeTabulacao();
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int) {
+        if (PageControl1->currentWidget() == TabSheet1)
+            sys::Guard([this] { TabSheet1Show(); });
+    });
+
+    // The window sees every key first, as well as its fields' loss of focus.
+    qApp->installEventFilter(this);
+    frmTabelas = this;
+    sys::Guard([this] { FormCreate(); });
+}
+
+TfrmTabelas::~TfrmTabelas()
+{
+    qApp->removeEventFilter(this);
+    frmTabelas = nullptr;
+}
+
+void TfrmTabelas::CriarPaginaCriarTabela()
+{
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    PageControl1->addTab(TabSheet1, QStringLiteral("Criar Tabela"));
+    auto* grade = new QGridLayout(TabSheet1);
+    const QFont negrito = Negrito(font());
+
+    auto campo = [&](const QString& nome, const QString& rotulo, QWidget* controle, int linha, int coluna, int largura) {
+        controle->setObjectName(nome);
+        auto* etiqueta = new QLabel(rotulo, TabSheet1);
+        etiqueta->setBuddy(controle);
+        grade->addWidget(etiqueta, linha, coluna);
+        grade->addWidget(controle, linha, coluna + 1, 1, largura);
+    };
+
+    EdTabela = new QLineEdit(TabSheet1);
+    EdTabela->setFont(negrito);
+    LetrasMaiusculas(*EdTabela);
+    campo(QStringLiteral("EdTabela"), QStringLiteral("Nome da Tabela:"), EdTabela, 0, 0, 3);
+
+    edCampo = new QLineEdit(TabSheet1);
+    edCampo->setFont(negrito);
+    LetrasMaiusculas(*edCampo);
+    campo(QStringLiteral("edCampo"), QStringLiteral("Nome do Campo:"), edCampo, 1, 0, 3);
+
+    ComboTipo = new QComboBox(TabSheet1);
+    ComboTipo->setFont(negrito);
+    ComboTipo->addItems(PalavrasTipo());
+    ComboTipo->setCurrentIndex(-1);
+    campo(QStringLiteral("ComboTipo"), QStringLiteral("Tipo de Campo:"), ComboTipo, 2, 0, 3);
+
+    edTamanho = new QLineEdit(TabSheet1);
+    campo(QStringLiteral("edTamanho"), QStringLiteral("Tamanho do Campo:"), edTamanho, 3, 0, 1);
+    EdPrecisao = new QLineEdit(TabSheet1);
+    campo(QStringLiteral("EdPrecisao"), QString::fromUtf8("Tamanho Após Virgula:"), EdPrecisao, 3, 2, 1);
+
+    Unico = new QCheckBox(QString::fromUtf8("Campo Único"), TabSheet1);
+    Unico->setObjectName(QStringLiteral("Unico"));
+    grade->addWidget(Unico, 4, 0);
+    Obrigatorio = new QCheckBox(QString::fromUtf8("Campo Obrigatório"), TabSheet1);
+    Obrigatorio->setObjectName(QStringLiteral("Obrigatorio"));
+    grade->addWidget(Obrigatorio, 4, 1);
+    SpeedButton1 = Botao(QStringLiteral("SpeedButton1"), QStringLiteral("&Inserir"), true, &TfrmTabelas::SpeedButton1Click);
+    grade->addWidget(SpeedButton1, 4, 3, Qt::AlignRight);
+
+    Lista = new QListWidget(TabSheet1);
+    Lista->setObjectName(QStringLiteral("Lista"));
+    Lista->setMinimumSize(460, 200);
+    grade->addWidget(Lista, 5, 0, 1, 4);
+
+    ComboChave = new QComboBox(TabSheet1);
+    ComboChave->setFont(negrito);
+    campo(QStringLiteral("ComboChave"), QString::fromUtf8("Chave Primária:"), ComboChave, 6, 0, 1);
+    SpeedButton4 = Botao(QStringLiteral("SpeedButton4"), QStringLiteral("Inserir Chave"), false,
+                         &TfrmTabelas::SpeedButton4Click);
+    grade->addWidget(SpeedButton4, 6, 2);
+    SpeedButton3 = Botao(QStringLiteral("SpeedButton3"), QStringLiteral("&Criar Tabela"), true,
+                         &TfrmTabelas::SpeedButton3Click);
+    grade->addWidget(SpeedButton3, 6, 3, Qt::AlignRight);
+}
+
+// Flat buttons that never take the focus, so a press does not end the editing of a field.
+QToolButton* TfrmTabelas::Botao(const QString& nome, const QString& texto, bool negrito,
+                                void (TfrmTabelas::*handler)())
+{
+    auto* botao = new QToolButton(TabSheet1);
+    botao->setObjectName(nome);
+    botao->setText(texto);
+    botao->setAutoRaise(true);
+    botao->setFocusPolicy(Qt::NoFocus);
+    if (negrito)
+        botao->setFont(Negrito(botao->font()));
+    connect(botao, &QToolButton::clicked, this, [this, handler] { sys::Guard([this, handler] { (this->*handler)(); }); });
+    return botao;
+}
+
+void TfrmTabelas::DefinirOrdemDeTabulacao()
+{
+    QWidget* const ordem[] = {PageControl1->tabBar(), EdTabela, edCampo, ComboTipo, edTamanho,
+                              EdPrecisao, Unico, Obrigatorio, Lista, ComboChave};
+    for (std::size_t i = 1; i < std::size(ordem); ++i)
+        setTabOrder(ordem[i - 1], ordem[i]);
+}
+
+void TfrmTabelas::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (const QScreen* tela = screen())
+        move(tela->availableGeometry().center() - rect().center());
+    activateWindow();  // takes the keyboard as it appears, with or without a window manager
+    sys::Guard([this] { FormShow(); });
+    if (PageControl1->currentWidget() == TabSheet1)
+        sys::Guard([this] { TabSheet1Show(); });
+}
+
+bool TfrmTabelas::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (evento->type() == QEvent::KeyPress && objeto == QApplication::focusWidget()
+        && isAncestorOf(static_cast<QWidget*>(objeto))) {
+        const auto& tecla = static_cast<const QKeyEvent&>(*evento);
+        bool usada = false;
+        sys::Guard([&] { usada = FormKeyDown(tecla) || TeclaDoControle(objeto, tecla); });
+        return usada;
+    }
+    if (evento->type() == QEvent::FocusOut) {
+        // Opening a drop-down list or another window does not leave the field.
+        const Qt::FocusReason motivo = static_cast<const QFocusEvent*>(evento)->reason();
+        if (motivo == Qt::PopupFocusReason || motivo == Qt::ActiveWindowFocusReason)
+            return false;
+        if (objeto == EdTabela)
+            sys::Guard([this] { EdTabelaExit(); });
+        else if (objeto == edCampo)
+            sys::Guard([this] { edCampoExit(); });
+        else if (objeto == ComboTipo)
+            sys::Guard([this] { ComboTipoExit(); });
+    }
+    return QDialog::eventFilter(objeto, evento);
+}
+
+bool TfrmTabelas::TeclaDoControle(QObject* controle, const QKeyEvent& tecla)
+{
+    if (controle == EdTabela)
+        return EdTabelaKeyDown(tecla);
+    if (controle == edCampo)
+        return edCampoKeyDown(tecla);
+    if (controle == ComboTipo)
+        return ComboTipoKeyDown(tecla);
+    if (controle == edTamanho)
+        return edTamanhoKeyDown(tecla) || edTamanhoKeyPress(tecla);
+    if (controle == EdPrecisao)
+        return EdPrecisaoKeyDown(tecla) || edTamanhoKeyPress(tecla);
+    if (controle == Lista)
+        return ListaKeyDown(tecla);
+    return false;
+}
+
+// The focus moves once the key has been processed.
+bool TfrmTabelas::ProximoControle()
+{
+    QMetaObject::invokeMethod(this, [this] { focusNextPrevChild(true); }, Qt::QueuedConnection);
+    return true;
+}
+
+bool TfrmTabelas::ControleAnterior()
+{
+    QMetaObject::invokeMethod(this, [this] { focusNextPrevChild(false); }, Qt::QueuedConnection);
+    return true;
+}
+
+void TfrmTabelas::FormCreate()
+{
+    PageControl1->setCurrentWidget(TabSheet1);
+}
+
+void TfrmTabelas::FormShow()
+{
+    PageControl1->setCurrentWidget(TabSheet1);
+}
+
+void TfrmTabelas::TabSheet1Show()
+{
+    EdTabela->setFocus();
+}
+
+bool TfrmTabelas::FormKeyDown(const QKeyEvent& tecla)
+{
+    if (tecla.key() != Qt::Key_Escape)
+        return false;
+    close();
+    return true;
+}
+
+bool TfrmTabelas::EdTabelaKeyDown(const QKeyEvent& tecla)
+{
+    switch (tecla.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Down: return ProximoControle();
+    case Qt::Key_Up: return ControleAnterior();
+    default: return false;
+    }
+}
+
+bool TfrmTabelas::edCampoKeyDown(const QKeyEvent& tecla)
+{
+    return EdTabelaKeyDown(tecla);
+}
+
+bool TfrmTabelas::ComboTipoKeyDown(const QKeyEvent& tecla)
+{
+    const bool enter = tecla.key() == Qt::Key_Return || tecla.key() == Qt::Key_Enter;
+    return enter && ProximoControle();
+}
+
+bool TfrmTabelas::edTamanhoKeyDown(const QKeyEvent& tecla)
+{
+    return EdTabelaKeyDown(tecla);
+}
+
+// Enter goes back to the size field.
+bool TfrmTabelas::EdPrecisaoKeyDown(const QKeyEvent& tecla)
+{
+    if (tecla.key() == Qt::Key_Return || tecla.key() == Qt::Key_Enter)
+        return ControleAnterior();
+    return EdTabelaKeyDown(tecla);
+}
+
+bool TfrmTabelas::ListaKeyDown(const QKeyEvent& tecla)
+{
+    if (tecla.key() != Qt::Key_Delete)
+        return false;
+    if (QListWidgetItem* escolhida = Lista->currentItem(); escolhida && escolhida->isSelected())
+        delete escolhida;
+    return true;
+}
+
+// Typed characters only: Tab, Enter, Esc and the editing shortcuts are keys, not characters.
+bool TfrmTabelas::edTamanhoKeyPress(const QKeyEvent& tecla)
+{
+    const QString texto = tecla.text();
+    if (texto.size() != 1 || (texto[0].category() == QChar::Other_Control && texto[0] != u'\b'))
+        return false;
+    return !FiltrarTeclaTamanho(texto[0]);
+}
+
+void TfrmTabelas::EdTabelaExit()
+{
+    EdTabela->setText(LimparNome(EdTabela->text()));
+}
+
+void TfrmTabelas::edCampoExit()
+{
+    edCampo->setText(LimparNome(edCampo->text()));
+}
+
+void TfrmTabelas::ComboTipoExit()
+{
+    AjustarCamposTamanho(ComboTipo->currentIndex(), *edTamanho, *EdPrecisao);
+}
+
+void TfrmTabelas::Mensagem(const QString& titulo, const QString& pergunta)
+{
+    if (sys::MessageDlg(titulo.left(79), pergunta.left(200), sys::DialogIcon::Question,
+                        sys::ButtonYes | sys::ButtonNo, sys::ButtonNo) != sys::ButtonYes)
+        sys::Abort();
+}
+
+void TfrmTabelas::Recusar(const QString& mensagem)
+{
+    sys::ShowMessage(mensagem);
+    sys::Abort();
+}
+
+void TfrmTabelas::SpeedButton1Click()
+{
+    const QString nome = edCampo->text();
+    const auto tipo = Tipo::Indice(ComboTipo->currentIndex());
+    if (nome.isEmpty())
+        Recusar(QStringLiteral("Informe um Nome para o Campo"));
+    if (tipo == Tipo::Nenhum)
+        Recusar(QStringLiteral("Selecione um Tipo de Campo para :") + nome);
+    if ((tipo == Tipo::TEXTO || tipo == Tipo::MEMORANDO) && edTamanho->text().isEmpty())
+        Recusar(QStringLiteral("Informe o Tamanho do Campo para :") + nome);
+    if (Instrucao::TemColuna(Linhas(), nome))
+        Recusar(QString::fromUtf8("Já Contém um Campo com Este Nome, Mude o Nome do Campo"));
+
+    const QString coluna = Instrucao::Coluna(nome, TextoTipoColuna(tipo, edTamanho->text(), EdPrecisao->text())
+                                                       + Modificadores(Obrigatorio->isChecked(), Unico->isChecked()));
+    AcrescentarChaveNaLista(nome);
+    if (!Instrucao::TemCabecalho(Linhas()))
+        Lista->addItem(Instrucao::Cabecalho(EdTabela->text()));
+    Lista->addItem(coluna);
+    LimparCampo();
+    EdTabela->setFocus();
+}
+
+void TfrmTabelas::SpeedButton4Click()
+{
+    if (ComboChave->currentIndex() < 0) {
+        sys::ShowMessage(QStringLiteral("Selecione um Campo para Chave"));
+        ComboChave->showPopup();
+        sys::Abort();
+    }
+    const QString chave = ComboChave->currentText();
+    QStringList linhas = Linhas();
+    if (Instrucao::JaEChave(linhas, chave))
+        Recusar(QString::fromUtf8("Já Existe esta Chave Primária"));
+    Instrucao::AcrescentarChave(linhas, chave);
+    MostrarLinhas(linhas);
+}
+
+void TfrmTabelas::SpeedButton3Click()
+{
+    if (Lista->count() == 0)
+        Recusar(QStringLiteral("Insira ao menos um campo antes de criar a tabela."));
+    QStringList linhas = Linhas();
+    Instrucao::Fechar(linhas, !CriandoProtecao);
+    MostrarLinhas(linhas);
+    AbrirConexao();
+    if (DADOS->Base.connected())
+        DADOS->CreateTabela(Instrucao::Texto(linhas));
+    else
+        sys::ShowMessage(QString::fromUtf8("Falha na Conexão com o Banco"));
+    // A new data module commits the table and reconnects.
+    DestruirDADOS();
+    CriarDADOS();
+    DADOS->Conectar();
+    LimparPagina();
+}
+
+void TfrmTabelas::AbrirConexao()
+{
+    if (DADOS->Base.connected())
+        return;
+    if (!QFile::exists(ArquivoBanco()))
+        CriarPrimeiroBanco();
+    DADOS->Conectar();
+}
+
+// The database file, rebuilt once by the server from its own backup, then recorded
+// as the program's connection. The restore has ended before anything opens the file.
+void TfrmTabelas::CriarPrimeiroBanco()
+{
+    const QString banco = ArquivoBanco();
+    const QString copia = ArquivoCopia();
+    DADOS->CreateDataBase(banco);
+    const bool copiado =
+        ExecutarServico(this, QString::fromUtf8("Gerando a cópia de segurança do novo banco de dados..."),
+                        [&](fb::Service& servico) { servico.startBackup(banco, copia); });
+    // Replacing drops the database first, so it is rebuilt only from the copy just made.
+    const fb::RestoreOptions opcoes{.replace = true, .create = true, .useAllSpace = true, .pageBuffers = 0};
+    if (copiado)
+        ExecutarServico(this, QStringLiteral("Restaurando o novo banco de dados..."),
+                        [&](fb::Service& servico) { servico.startRestore(copia, banco, opcoes); });
+    Configuracao::GravarConexao(Estado(), QStringLiteral("NAO"), QStringLiteral("localhost"), banco);
+}
+
+QStringList TfrmTabelas::Linhas() const
+{
+    QStringList linhas;
+    for (int i = 0; i < Lista->count(); ++i)
+        linhas << Lista->item(i)->text();
+    return linhas;
+}
+
+// Each line keeps its place; new lines go at the end.
+void TfrmTabelas::MostrarLinhas(const QStringList& linhas)
+{
+    for (int i = 0; i < linhas.size(); ++i) {
+        if (i < Lista->count())
+            Lista->item(i)->setText(linhas[i]);
+        else
+            Lista->addItem(linhas[i]);
+    }
+    while (Lista->count() > linhas.size())
+        delete Lista->takeItem(Lista->count() - 1);
+}
+
+// A new name is offered for the key, not chosen.
+void TfrmTabelas::AcrescentarChaveNaLista(const QString& nome)
+{
+    const int escolhida = ComboChave->currentIndex();
+    ComboChave->addItem(nome);
+    ComboChave->setCurrentIndex(escolhida);
+}
+
+void TfrmTabelas::LimparCampo()
+{
+    edCampo->clear();
+    edTamanho->clear();
+    EdPrecisao->clear();
+    Unico->setChecked(false);
+    Obrigatorio->setChecked(false);
+    ComboTipo->setCurrentIndex(-1);
+}
+
+void TfrmTabelas::LimparPagina()
+{
+    Lista->clear();
+    EdTabela->clear();
+    ComboChave->clear();
+    LimparCampo();
+}

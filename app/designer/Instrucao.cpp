@@ -1,0 +1,86 @@
+#include "Instrucao.h"
+
+#include <algorithm>
+
+namespace Instrucao {
+
+namespace {
+
+const QString MarcaCabecalho = QStringLiteral("CREATE TABLE");
+const QString MarcaChave = QStringLiteral("PRIMARY KEY");
+const QString Fechamento = QStringLiteral(");");
+
+bool Contem(const QString& linha, const QString& parte)
+{
+    return linha.contains(parte, Qt::CaseInsensitive);
+}
+
+bool EColuna(const QString& linha)
+{
+    return !Contem(linha, MarcaCabecalho) && !Contem(linha, MarcaChave) && linha != Fechamento;
+}
+
+// A column line names its column before the first blank.
+bool EColunaDe(const QString& linha, const QString& nome)
+{
+    return EColuna(linha) && linha.section(QLatin1Char(' '), 0, 0).compare(nome, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QString Cabecalho(const QString& tabela)
+{
+    return MarcaCabecalho + QLatin1Char(' ') + tabela + QStringLiteral(" (");
+}
+
+QString Coluna(const QString& nome, const QString& tipoComModificadores)
+{
+    return nome + QLatin1Char(' ') + tipoComModificadores + QLatin1Char(',');
+}
+
+bool TemCabecalho(const QStringList& linhas)
+{
+    return std::any_of(linhas.begin(), linhas.end(), [](const QString& l) { return Contem(l, MarcaCabecalho); });
+}
+
+bool TemColuna(const QStringList& linhas, const QString& nome)
+{
+    return std::any_of(linhas.begin(), linhas.end(), [&](const QString& l) { return EColunaDe(l, nome); });
+}
+
+bool JaEChave(const QStringList& linhas, const QString& chave)
+{
+    return Contem(Texto(linhas), MarcaChave + QStringLiteral(" (") + chave + QLatin1Char(')'));
+}
+
+void AcrescentarChave(QStringList& linhas, const QString& chave)
+{
+    const QString unico = QStringLiteral("UNIQUE");
+    for (QString& linha : linhas) {
+        // A key column is unique already; the blank before the word stays.
+        if (EColunaDe(linha, chave) && Contem(linha, unico))
+            linha.remove(unico, Qt::CaseInsensitive);
+        if (Contem(linha, MarcaChave))
+            linha.replace(QLatin1Char(')'), QLatin1Char(',') + chave + QLatin1Char(')'));
+    }
+    if (std::none_of(linhas.begin(), linhas.end(), [](const QString& l) { return Contem(l, MarcaChave); }))
+        linhas << MarcaChave + QStringLiteral(" (") + chave + QLatin1Char(')');
+}
+
+void Fechar(QStringList& linhas, bool tirarVirgulaFinal)
+{
+    if (tirarVirgulaFinal && !linhas.isEmpty() && linhas.last().endsWith(QLatin1Char(',')))
+        linhas.last().chop(1);
+    if (!Texto(linhas).contains(Fechamento))
+        linhas << Fechamento;
+}
+
+QString Texto(const QStringList& linhas)
+{
+    QString texto;
+    for (const QString& linha : linhas)
+        texto += linha + QStringLiteral("\r\n");
+    return texto;
+}
+
+} // namespace Instrucao
