@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "Exception.h"
 #include "Guard.h"
+#include "KeyPreview.h"
 #include "Instrucao.h"
 #include "Service.h"
 #include "Vocabulario.h"
@@ -108,14 +109,18 @@ TfrmTabelas::TfrmTabelas(QWidget* dono) : QDialog(dono)
     });
 
     // The window sees every key first, as well as its fields' loss of focus.
-    qApp->installEventFilter(this);
+    teclas_ = std::make_unique<sys::KeyPreview>(
+        this,
+        [this](QObject* controle, const QKeyEvent& tecla) {
+            return FormKeyDown(tecla) || TeclaDoControle(controle, tecla);
+        },
+        [this](QObject* controle) { ControleSaiu(controle); });
     frmTabelas = this;
     sys::Guard([this] { FormCreate(); });
 }
 
 TfrmTabelas::~TfrmTabelas()
 {
-    qApp->removeEventFilter(this);
     frmTabelas = nullptr;
 }
 
@@ -217,28 +222,14 @@ void TfrmTabelas::showEvent(QShowEvent* event)
         sys::Guard([this] { TabSheet1Show(); });
 }
 
-bool TfrmTabelas::eventFilter(QObject* objeto, QEvent* evento)
+void TfrmTabelas::ControleSaiu(QObject* controle)
 {
-    if (evento->type() == QEvent::KeyPress && objeto == QApplication::focusWidget()
-        && isAncestorOf(static_cast<QWidget*>(objeto))) {
-        const auto& tecla = static_cast<const QKeyEvent&>(*evento);
-        bool usada = false;
-        sys::Guard([&] { usada = FormKeyDown(tecla) || TeclaDoControle(objeto, tecla); });
-        return usada;
-    }
-    if (evento->type() == QEvent::FocusOut) {
-        // Opening a drop-down list or another window does not leave the field.
-        const Qt::FocusReason motivo = static_cast<const QFocusEvent*>(evento)->reason();
-        if (motivo == Qt::PopupFocusReason || motivo == Qt::ActiveWindowFocusReason)
-            return false;
-        if (objeto == EdTabela)
-            sys::Guard([this] { EdTabelaExit(); });
-        else if (objeto == edCampo)
-            sys::Guard([this] { edCampoExit(); });
-        else if (objeto == ComboTipo)
-            sys::Guard([this] { ComboTipoExit(); });
-    }
-    return QDialog::eventFilter(objeto, evento);
+    if (controle == EdTabela)
+        EdTabelaExit();
+    else if (controle == edCampo)
+        edCampoExit();
+    else if (controle == ComboTipo)
+        ComboTipoExit();
 }
 
 bool TfrmTabelas::TeclaDoControle(QObject* controle, const QKeyEvent& tecla)

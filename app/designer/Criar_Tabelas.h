@@ -2,6 +2,9 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <memory>
+
+namespace sys { class KeyPreview; }
 
 class QCheckBox;
 class QComboBox;
@@ -60,13 +63,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     void CriarPaginaCriarTabela();
     void DefinirOrdemDeTabulacao();
     QToolButton* Botao(const QString& nome, const QString& texto, bool negrito, void (TfrmTabelas::*handler)());
     bool TeclaDoControle(QObject* controle, const QKeyEvent& tecla);
+    void ControleSaiu(QObject* controle);
     bool ProximoControle();
     bool ControleAnterior();
 
@@ -79,6 +82,8 @@ private:
 
     void AbrirConexao();
     void CriarPrimeiroBanco();
+
+    std::unique_ptr<sys::KeyPreview> teclas_;
 };
 
 // The designer while it is open; null otherwise. A data module created meanwhile

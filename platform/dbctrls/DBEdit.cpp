@@ -36,6 +36,11 @@ void DBEdit::focusInEvent(QFocusEvent* event)
     if (!link_.isModified())
         showFieldValue();  // the edit text in place of the display text
     QLineEdit::focusInEvent(event);  // then selects or places the cursor as usual
+    // Focus given by the program (a screen moving to its next editor) selects the
+    // value too, so typing replaces it; otherwise a masked edit keeps its cursor at
+    // the end and what is typed is lost.
+    if (event->reason() == Qt::OtherFocusReason)
+        selectAll();
 }
 
 void DBEdit::focusOutEvent(QFocusEvent* event)

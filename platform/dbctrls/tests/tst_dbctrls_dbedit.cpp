@@ -48,6 +48,7 @@ private slots:
     void postTakesTypedValue_data();
     void postTakesTypedValue();
     void movingAwayStoresTypedValue();
+    void focusGivenByTheProgramSelects();
     void upperCase_data();
     void upperCase();
     void moneyShownUntilFocused();
@@ -163,6 +164,23 @@ void tst_DBEdit::movingAwayStoresTypedValue()
     QCOMPARE(t->data.State(), DataSetState::Browse);
     t->data.Refresh();
     QCOMPARE(t->data.FieldByName(QStringLiteral("NOME")).AsString(), QStringLiteral("BIA"));
+}
+
+// A screen moves the focus to its next editor in code; typing then replaces the value.
+void tst_DBEdit::focusGivenByTheProgramSelects()
+{
+    DBC_OPEN_TABLE(t, (personTable));
+    t->data.FieldByName(QStringLiteral("FONE")).SetEditMask(QStringLiteral("(00) 0000-0000"));
+    auto* edit = new DBEdit;
+    edit->setDataSource(&t->source);
+    edit->setDataField(QStringLiteral("FONE"));
+    Screen screen(edit);
+    screen.next->setFocus();
+    edit->setFocus(Qt::OtherFocusReason);
+
+    QTest::keyClicks(edit, QStringLiteral("1198765432"));
+    t->data.Post();
+    QCOMPARE(t->data.FieldByName(QStringLiteral("FONE")).AsString(), QStringLiteral("(11) 9876-5432"));
 }
 
 void tst_DBEdit::upperCase_data()
