@@ -350,6 +350,8 @@ void TfrmForm::FormShow()
         const QSize area = principal->screen()->availableGeometry().size();
         setFixedSize(area.width() - 10, area.height() - 95);
     }
+    if (screen())
+        move(screen()->availableGeometry().center() - rect().center());  // centred on the desktop
     if (!DADOS->Base.connected())
         DADOS->Conectar();
     fb::Query& consulta = DADOS->Query;
@@ -519,8 +521,7 @@ void TfrmForm::btCadClick()
     cadastro.AlturaBase = layout.alturaBase;
     cadastro.AlturaExtra = layout.alturaExtra;
     Campo->setCurrentIndex(-1);
-    cadastro.exec();
-    activateWindow();  // back to the browser, also where no window manager hands it back
+    sys::ExecModal(cadastro);
 }
 
 // Filter --------------------------------------------------------------------

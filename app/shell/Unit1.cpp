@@ -95,7 +95,10 @@ void TForm1::Botao(const QString& nome, const QString& texto, const QIcon& icone
 {
     auto* botao = new QToolButton(ToolBar1);
     botao->setObjectName(nome);
-    botao->setDefaultAction(Comando(nome + QStringLiteral("Acao"), texto, handler));
+    QAction* acao = Comando(nome + QStringLiteral("Acao"), texto, handler);
+    // A tool button shows the action's text without its "&": give it the key itself.
+    acao->setShortcut(QKeySequence::mnemonic(texto));
+    botao->setDefaultAction(acao);
     botao->setIcon(icone);
     botao->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     botao->setAutoRaise(true);
@@ -136,7 +139,8 @@ void TForm1::CriarBarraDeStatus()
         Painel[i]->setFrameShape(i < 2 ? QFrame::StyledPanel : QFrame::NoFrame);
         StatusBar1->addWidget(Painel[i]);
     }
-    Painel[2]->setText(QStringLiteral("TABLARO"));
+    Painel[2]->setText(QStringLiteral("v") + QCoreApplication::applicationVersion());
+    Painel[2]->setToolTip(QString::fromUtf8("TABLARO — banco de dados sem SQL para o seu negócio"));
 }
 
 void TForm1::FormCreate()
@@ -221,7 +225,7 @@ void TForm1::Formulario1Click()
     }
     TfrmForm frmForm(this);
     DADOS->Query.close();
-    frmForm.exec();
+    sys::ExecModal(frmForm);
 }
 
 void TForm1::CriarTabelas1Click()

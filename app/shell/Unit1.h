@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Dialogs.h"
 #include "Skin.h"
 
 #include <QMainWindow>
@@ -65,5 +66,5 @@ template <typename Janela, typename... Args>
 int ExecutarModal(QWidget* dono, Args&&... args)
 {
     Janela janela(dono, std::forward<Args>(args)...);
-    return janela.exec();
+    return sys::ExecModal(janela);
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace sys {
@@ -61,7 +62,7 @@ DialogButton showMessageBox(const DialogRecord& record)
         if (b.button == ButtonCancel || b.button == ButtonNo || escapeAnswer == ButtonNone)
             escapeAnswer = b.button;
     }
-    box.exec();
+    ExecModal(box);
     for (const auto& [widget, button] : made)
         if (box.clickedButton() == widget)
             return button;
@@ -73,6 +74,15 @@ DialogButton showMessageBox(const DialogRecord& record)
 QWidget* dialogParent()
 {
     return QApplication::activeWindow();
+}
+
+int ExecModal(QDialog& dialog)
+{
+    const QPointer<QWidget> before = QApplication::activeWindow();
+    const int result = dialog.exec();
+    if (before && before->isVisible())
+        before->activateWindow();
+    return result;
 }
 
 DialogButton MessageDlg(const QString& caption, const QString& text, DialogIcon icon, DialogButtons buttons,

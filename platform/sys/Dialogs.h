@@ -5,6 +5,7 @@
 #include <deque>
 #include <vector>
 
+class QDialog;
 class QWidget;
 
 // Every box of the program goes through these functions, so that tests can
@@ -50,6 +51,10 @@ void Beep();
 
 // The parent new boxes are shown over (the active window by default).
 QWidget* dialogParent();
+
+// Runs a modal window, then gives the keyboard back to the window that had it
+// (a window manager does that; without one nothing would).
+int ExecModal(QDialog& dialog);
 
 // Answers the boxes instead of the user while it exists; records each one.
 // Queued answers are used in order; when the queue is empty a message box takes
