@@ -176,6 +176,20 @@ private slots:
         QCOMPARE(responder.records().size(), size_t(0));
     }
 
+    void toolButtonsAnswerTheirAccelerators()
+    {
+        sys::ScriptedResponder responder;
+        responder.answer(sys::ButtonYes);
+        auto form = iniciar();
+        QString aberta;
+        testsupport::whenModal([&](QWidget* janela) {
+            aberta = janela->objectName();
+            janela->close();
+        });
+        QTest::keyClick(form.get(), Qt::Key_T, Qt::AltModifier);
+        QCOMPARE(aberta, QStringLiteral("frmTabelas"));
+    }
+
     void createDataBase()
     {
         testsupport::ServerFolder pastaServidor;
