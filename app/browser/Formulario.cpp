@@ -12,6 +12,7 @@
 #include "Guard.h"
 #include "IniFile.h"
 #include "KeyPreview.h"
+#include "ProgressoLeitura.h"
 #include "LarguraColunas.h"
 #include "Processes.h"
 #include "Tela_Cadastro.h"
@@ -163,6 +164,7 @@ TfrmForm::TfrmForm(QWidget* dono) : QDialog(dono)
             return FormKeyDown(tecla) || TeclaDoControle(controle, tecla);
         },
         [this](QObject* controle) { ControleSaiu(controle); });
+    new TProgressoLeitura(DADOS->TABELA, this);  // a large table shows its reading and can be cancelled
 }
 
 TfrmForm::~TfrmForm() = default;
