@@ -1,9 +1,9 @@
 #include "TestDatabase.h"
 
+#include "Connection.h"
 #include "Database.h"
 #include "Error.h"
 #include "Query.h"
-#include "Transaction.h"
 
 #include <QFile>
 
@@ -29,6 +29,14 @@ ServerLogin serverLogin()
     return {environment("TABLARO_TEST_HOST", QStringLiteral("localhost")),
             environment("TABLARO_TEST_USER", QStringLiteral("SYSDBA")),
             environment("TABLARO_TEST_PASSWORD", QStringLiteral(TABLARO_DEFAULT_DB_PASSWORD))};
+}
+
+sys::Exception serverRefusal(const QString& what, const QString& reason)
+{
+    return sys::Exception(QStringLiteral("The Firebird server at %1 gave %2 (%3). "
+                                         "Start it with scripts/test, or set TABLARO_TEST_HOST, "
+                                         "TABLARO_TEST_USER and TABLARO_TEST_PASSWORD.")
+                              .arg(serverLogin().host, what, reason));
 }
 
 ServerFolder::ServerFolder()
@@ -58,10 +66,7 @@ TestDatabase::TestDatabase() : path_(folder_.file(QStringLiteral("test.fdb")))
     try {
         fb::Database::createDatabase(connectionString(), login.user, login.password);
     } catch (const fb::Error& e) {
-        throw sys::Exception(QStringLiteral("The Firebird server at %1 gave no test database (%2). "
-                                            "Start it with scripts/test, or set TABLARO_TEST_HOST, "
-                                            "TABLARO_TEST_USER and TABLARO_TEST_PASSWORD.")
-                                 .arg(login.host, e.message()));
+        throw serverRefusal(QStringLiteral("no test database"), e.message());
     }
 }
 
@@ -72,16 +77,25 @@ QString TestDatabase::connectionString() const
 
 void TestDatabase::exec(const QString& sql) const
 {
-    fb::Database database;
-    fb::Transaction transaction(&database);
-    database.setDefaultTransaction(&transaction);
-    database.setDatabaseName(connectionString());
-    database.setParams(serverLogin().params());
-    database.open();
-    fb::Query query(&database, &transaction);
+    Connection connection(*this);
+    connection.exec(sql);
+    connection.transaction.commit();
+}
+
+QStringList TestDatabase::rows(const QString& sql) const
+{
+    Connection connection(*this);
+    fb::Query query(&connection.database, &connection.transaction);
     query.setSql(sql);
-    query.execSql();
-    transaction.commit();
+    query.open();
+    QStringList result;
+    while (query.next()) {
+        QStringList values;
+        for (int c = 0; c < int(query.columns().size()); ++c)
+            values << valueText(query.value(c));
+        result << values.join(u'|');
+    }
+    return result;
 }
 
 } // namespace testsupport

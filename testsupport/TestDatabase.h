@@ -20,6 +20,10 @@ struct ServerLogin {
 };
 ServerLogin serverLogin();
 
+// The one clear message of a test that the local server gave `what` (for example
+// "no test database"), with the server's reason and how to start it.
+sys::Exception serverRefusal(const QString& what, const QString& reason);
+
 // A fresh folder that the server (running as its own system user) can write into.
 class ServerFolder {
 public:
@@ -39,7 +43,10 @@ public:
     const QString& path() const { return path_; }                      // as the server sees it
     QString connectionString() const;                                  // host + ":" + path
     const ServerFolder& folder() const { return folder_; }
-    void exec(const QString& sql) const;  // runs one statement on its own connection and commits
+    // Each on a connection of its own (a testsupport::Connection), so only committed data is seen.
+    void exec(const QString& sql) const;  // runs one statement and commits
+    // The rows of a select, each row's values as valueText writes them (null "<null>") joined by "|".
+    QStringList rows(const QString& sql) const;
 
 private:
     ServerFolder folder_;

@@ -4,17 +4,15 @@
 // fresh database with a program folder of its own, the browser open on a table, and
 // reading back what the server holds through a connection of the test's own.
 
+#include "CachedTable.h"
 #include "ClientDataSet.h"
 #include "Configuracao.h"
 #include "DataModule.h"
-#include "Database.h"
 #include "Estado.h"
 #include "Formats.h"
 #include "Formulario.h"
 #include "IniFile.h"
-#include "Query.h"
 #include "TestDatabase.h"
-#include "Transaction.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -25,22 +23,6 @@
 #include <optional>
 
 namespace navegadorteste {
-
-// A value read back, as a test compares it.
-inline QString Texto(const fb::Value& valor)
-{
-    if (fb::isNull(valor))
-        return QStringLiteral("<null>");
-    if (const auto* inteiro = std::get_if<std::int64_t>(&valor))
-        return QString::number(*inteiro);
-    if (const auto* decimal = std::get_if<fb::Decimal>(&valor))
-        return sys::formats().decimal(decimal->units, decimal->digits);
-    if (const auto* data = std::get_if<QDate>(&valor))
-        return data->toString(Qt::ISODate);
-    if (const auto* texto = std::get_if<QString>(&valor))
-        return *texto;
-    return QStringLiteral("<?>");
-}
 
 class Programa {
 public:
@@ -88,28 +70,7 @@ public:
     TfrmForm& form() { return *form_; }
 
     // Rows a query returns on the test's own connection, the columns of a row joined by "|".
-    QStringList consultar(const QString& sql)
-    {
-        fb::Database database;
-        fb::Transaction transaction(&database);
-        database.setDefaultTransaction(&transaction);
-        database.setDatabaseName(db().connectionString());
-        database.setParams(testsupport::serverLogin().params());
-        database.open();
-        fb::Query query(&database, &transaction);
-        query.setSql(sql);
-        query.open();
-        QStringList linhas;
-        while (query.next()) {
-            QStringList colunas;
-            for (int i = 0; i < int(query.columns().size()); ++i)
-                colunas << Texto(query.value(i));
-            linhas << colunas.join(QLatin1Char('|'));
-        }
-        query.close();
-        transaction.commit();
-        return linhas;
-    }
+    QStringList consultar(const QString& sql) { return db().rows(sql); }
 
 private:
     std::optional<testsupport::TestDatabase>* db_ = nullptr;
@@ -135,14 +96,10 @@ inline void escolher(QComboBox* lista, const QString& item)
     QCoreApplication::processEvents();  // what the list does once it closed
 }
 
-// The values of one column over the records of TABELA, in the grid's order.
+// The values of one column over the records of TABELA, in the grid's order (null as "<null>").
 inline QStringList Coluna(const QString& campo)
 {
-    const dataset::Field& field = DADOS->TABELA.FieldByName(campo);
-    QStringList valores;
-    for (int r = 0; r < DADOS->TABELA.RecordCount(); ++r)
-        valores << field.AsStringAt(r);
-    return valores;
+    return testsupport::column(DADOS->TABELA, campo);
 }
 
 } // namespace navegadorteste

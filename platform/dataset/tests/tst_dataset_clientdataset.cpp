@@ -9,7 +9,7 @@
 
 using dataset::ClientDataSet;
 using dataset::FieldType;
-using dstest::column;
+using testsupport::column;
 
 Q_DECLARE_METATYPE(dataset::FieldType)
 
@@ -110,7 +110,7 @@ void TestClientDataSet::everyColumnType()
     db.exec(QStringLiteral("CREATE TABLE T (C %1)").arg(definition));
     db.exec(QStringLiteral("INSERT INTO T VALUES (%1)").arg(literal));
     db.exec(QStringLiteral("INSERT INTO T VALUES (NULL)"));
-    dstest::Wiring w(db);
+    testsupport::CachedTable w(db);
     w.open(QStringLiteral("SELECT * FROM T"));
 
     const dataset::Field& field = w.data.FieldByName(QStringLiteral("C"));
@@ -126,7 +126,7 @@ void TestClientDataSet::moneyIsExact()
     db.exec(QStringLiteral("CREATE TABLE T (VALOR DECIMAL(18,2))"));
     for (const char* value : {"1234.5", "0.1", "0.2", "-0.3"})
         db.exec(QStringLiteral("INSERT INTO T VALUES (%1)").arg(QLatin1String(value)));
-    dstest::Wiring w(db);
+    testsupport::CachedTable w(db);
     w.open(QStringLiteral("SELECT * FROM T"));
     dataset::Field& valor = w.data.FieldByName(QStringLiteral("VALOR"));
 
@@ -168,7 +168,7 @@ void TestClientDataSet::setAsString()
     testsupport::TestDatabase db;
     db.exec(QStringLiteral("CREATE TABLE T (C %1)").arg(definition));
     db.exec(QStringLiteral("INSERT INTO T VALUES (NULL)"));
-    dstest::Wiring w(db);
+    testsupport::CachedTable w(db);
     w.open(QStringLiteral("SELECT * FROM T"));
     dataset::Field& c = w.data.FieldByName(QStringLiteral("C"));
     w.data.Edit();
@@ -182,7 +182,7 @@ void TestClientDataSet::sortByTwoColumnsAndBack()
 {
     testsupport::TestDatabase db;
     addPeople(db, {"1, 'BIA', 'SP'", "2, 'ANA', 'RJ'", "3, 'CAIO', 'RJ'", "4, 'ANA', 'SP'", "5, 'ANA', 'RJ'"});
-    dstest::Wiring w(db);
+    testsupport::CachedTable w(db);
     w.open(kAllPeople);
 
     w.data.SetIndexFieldNames(QStringLiteral("CIDADE;NOME"));
@@ -204,7 +204,7 @@ void TestClientDataSet::portugueseOrder()
 {
     testsupport::TestDatabase db;
     addPeople(db, {"1, 'ZÉ', ''", "2, 'EVA', ''", "3, 'ÁGUA', ''", "4, 'ÉDEN', ''", "5, 'ANA', ''"});
-    dstest::Wiring w(db);
+    testsupport::CachedTable w(db);
     w.open(kAllPeople);
 
     w.data.SetIndexFieldNames(QStringLiteral("NOME"));
@@ -227,7 +227,7 @@ void TestClientDataSet::indexFieldRefused()
     QFETCH(QString, named);
     testsupport::TestDatabase db;
     addPeople(db, {"2, 'B', ''", "1, 'A', ''"});
-    dstest::Wiring w(db);
+    testsupport::CachedTable w(db);
     w.open(kAllPeople);
     w.data.SetIndexFieldNames(QStringLiteral("ID"));
 
@@ -266,7 +266,7 @@ void TestClientDataSet::locateInCurrentOrder()
     QFETCH(QString, found);
     testsupport::TestDatabase db;
     addPeople(db, {"1, 'JOSE', 'SP'", "2, 'joana', 'RJ'", "3, 'MARIA', 'SP'", "4, 'Jo', 'RJ'"});
-    dstest::Wiring w(db);
+    testsupport::CachedTable w(db);
     w.open(kAllPeople);
     w.data.SetIndexFieldNames(index);
     w.data.Locate(QStringLiteral("ID"), {QStringLiteral("3")});  // start after the first matches
@@ -293,7 +293,7 @@ void TestClientDataSet::locateRefused()
     QFETCH(QString, message);
     testsupport::TestDatabase db;
     addPeople(db, {"1, 'A', ''", "2, 'B', ''"});
-    dstest::Wiring w(db);
+    testsupport::CachedTable w(db);
     w.open(kAllPeople);
     w.data.Last();
 
@@ -305,7 +305,7 @@ void TestClientDataSet::bookmarkSurvivesSort()
 {
     testsupport::TestDatabase db;
     addPeople(db, {"1, 'D', ''", "2, 'C', ''", "3, 'B', ''", "4, 'A', ''"});
-    dstest::Wiring w(db);
+    testsupport::CachedTable w(db);
     w.open(kAllPeople);
     w.data.SetRecNo(2);
     const dataset::Bookmark mark = w.data.GetBookmark();
@@ -327,7 +327,7 @@ void TestClientDataSet::refreshReadsAgainButNotOverPendingChanges()
     db.exec(kPeople);
     db.exec(QStringLiteral("ALTER TABLE PESSOAS ADD CONSTRAINT UQ_ID UNIQUE (ID)"));
     db.exec(QStringLiteral("INSERT INTO PESSOAS (ID, NOME) VALUES (2, 'B')"));
-    dstest::Wiring w(db);
+    testsupport::CachedTable w(db);
     w.sendEachChange();
     w.open(kAllPeople);
     w.data.SetIndexFieldNames(QStringLiteral("NOME"));
@@ -361,10 +361,10 @@ void TestClientDataSet::memoInlineOrAsBlob()
     QFETCH(bool, inlined);
     testsupport::TestDatabase db;
     db.exec(kPeople);
-    dstest::Wiring w(db);
+    testsupport::CachedTable w(db);
     const QString memo = QStringLiteral("AÇÃO ").repeated(length / 5);
     {
-        fb::Query insert(&w.base, &w.transaction);
+        fb::Query insert(&w.database, &w.transaction);
         insert.setSql(QStringLiteral("INSERT INTO PESSOAS (ID, OBS) VALUES (:ID, :OBS)"));
         insert.prepare();
         insert.setParam(QStringLiteral("ID"), std::int64_t(1));
@@ -393,7 +393,7 @@ void TestClientDataSet::cancelledOpenLeavesItClosed()
     db.exec(kPeople);
     db.exec(QStringLiteral("INSERT INTO PESSOAS (ID, NOME) SELECT FIRST 5000 ROW_NUMBER() OVER (), 'N' "
                            "FROM RDB$FIELDS A CROSS JOIN RDB$FIELDS B"));
-    dstest::Wiring w(db);
+    testsupport::CachedTable w(db);
     w.table.setSql(kAllPeople);
     std::vector<std::int64_t> reported;
     bool cancel = true;
@@ -421,7 +421,7 @@ void TestClientDataSet::notificationsReachTheDataSource()
 {
     testsupport::TestDatabase db;
     addPeople(db, {"1, 'A', ''", "2, 'B', ''", "3, 'C', ''"});
-    dstest::Wiring w(db);
+    testsupport::CachedTable w(db);
     w.table.setSql(kAllPeople);
     dataset::DataSource ds(&w.data);
     QStringList seen;
@@ -448,7 +448,7 @@ void TestClientDataSet::insertGoesBeforeCurrentAndCancelRemovesIt()
 {
     testsupport::TestDatabase db;
     addPeople(db, {"1, 'A', ''", "2, 'B', ''"});
-    dstest::Wiring w(db);
+    testsupport::CachedTable w(db);
     w.open(kAllPeople);
     w.data.Last();
 
@@ -474,7 +474,7 @@ void TestClientDataSet::errorOfAfterPostReachesTheCaller()
 {
     testsupport::TestDatabase db;
     addPeople(db, {"1, 'A', ''"});
-    dstest::Wiring w(db);
+    testsupport::CachedTable w(db);
     w.open(kAllPeople);
     w.data.SetAfterPost([](ClientDataSet&) { throw sys::Exception(QStringLiteral("falha ao gravar")); });
 
@@ -491,7 +491,7 @@ void TestClientDataSet::cursorStaysWhileTheRecordIsStored()
 {
     testsupport::TestDatabase db;
     addPeople(db, {"1, 'A', ''", "2, 'B', ''"});
-    dstest::Wiring w(db);
+    testsupport::CachedTable w(db);
     w.table.setSql(kAllPeople);
     dataset::DataSource ds(&w.data);
     ds.SetOnUpdateData([&] { w.data.First(); });  // walking by moving would store the record again

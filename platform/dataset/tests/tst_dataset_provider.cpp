@@ -4,7 +4,6 @@
 #include "Exception.h"
 
 using dataset::ClientDataSet;
-using dstest::rows;
 
 namespace {
 
@@ -101,7 +100,7 @@ void TestProvider::changeReachesTheDatabase()
     QFETCH(QStringList, expected);
     testsupport::TestDatabase db;
     fill(db);
-    dstest::Wiring w(db);
+    testsupport::CachedTable w(db);
     w.sendEachChange();
     w.open(kAll);
     w.data.SetRecNo(recNo);
@@ -110,7 +109,7 @@ void TestProvider::changeReachesTheDatabase()
 
     QCOMPARE(w.data.ChangeCount(), 0);
     QCOMPARE(w.provider.LastError(), QString());
-    QCOMPARE(rows(db, kAll), expected);
+    QCOMPARE(db.rows(kAll), expected);
     if (change == Change::DeleteInstalled)
         QCOMPARE(w.ibu.DeleteSql(), kInstalledDelete);  // kept as installed
 }
@@ -141,7 +140,7 @@ void TestProvider::refusedChangeStaysPendingAndGoesFirst()
     testsupport::TestDatabase db;
     db.exec(table);
     db.exec(QStringLiteral("INSERT INTO CLIENTES VALUES (1, 'ANA', 10, NULL)"));
-    dstest::Wiring w(db);
+    testsupport::CachedTable w(db);
     w.sendEachChange();
     w.open(kAll);
 
@@ -162,7 +161,7 @@ void TestProvider::refusedChangeStaysPendingAndGoesFirst()
     w.data.FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("ANA MARIA"));
     w.data.Post();
     QCOMPARE(w.data.ChangeCount(), 2);
-    QCOMPARE(rows(db, kAll), QStringList{QStringLiteral("1|ANA|10.00|<null>")});
+    QCOMPARE(db.rows(kAll), QStringList{QStringLiteral("1|ANA|10.00|<null>")});
 
     // Mended, both go: the refused one first.
     w.data.SetRecNo(1);
@@ -175,7 +174,7 @@ void TestProvider::refusedChangeStaysPendingAndGoesFirst()
     QCOMPARE(w.provider.LastError(), QString());
     const QString mended = refusedField == QLatin1String("CODIGO") ? QStringLiteral("9|ANA|10.00|<null>")
                                                                    : QStringLiteral("1|ANA|7.00|<null>");
-    QCOMPARE(rows(db, QStringLiteral("SELECT CODIGO, NOME, VALOR, OBS FROM CLIENTES ORDER BY NOME")),
+    QCOMPARE(db.rows(QStringLiteral("SELECT CODIGO, NOME, VALOR, OBS FROM CLIENTES ORDER BY NOME")),
              (QStringList{mended, QStringLiteral("1|ANA MARIA|10.00|<null>")}));
 }
 
@@ -185,7 +184,7 @@ void TestProvider::ownTransactionRollsBackWholeSending()
     db.exec(kTable);
     db.exec(QStringLiteral("ALTER TABLE CLIENTES ADD CONSTRAINT UQ_CODIGO UNIQUE (CODIGO)"));
     db.exec(QStringLiteral("INSERT INTO CLIENTES VALUES (1, 'ANA', 10, NULL)"));
-    dstest::Wiring w(db);
+    testsupport::CachedTable w(db);
     w.open(kAll);
     w.data.Edit();
     w.data.FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("BIA"));
@@ -201,7 +200,7 @@ void TestProvider::ownTransactionRollsBackWholeSending()
     // transaction is rolled back, so the update stays pending as well.
     QVERIFY(!w.transaction.inTransaction());
     QCOMPARE(w.data.ChangeCount(), 2);
-    QCOMPARE(rows(db, kAll), QStringList{QStringLiteral("1|ANA|10.00|<null>")});
+    QCOMPARE(db.rows(kAll), QStringList{QStringLiteral("1|ANA|10.00|<null>")});
 
     QVERIFY(w.data.FieldByName(QStringLiteral("NOME")).IsNull());  // the refused insert is current
     w.data.Edit();
@@ -209,7 +208,7 @@ void TestProvider::ownTransactionRollsBackWholeSending()
     w.data.Post();
     QCOMPARE(w.data.ApplyUpdates(0), 0);
     QVERIFY(!w.transaction.inTransaction());
-    QCOMPARE(rows(db, kAll), (QStringList{QStringLiteral("1|BIA|10.00|<null>"), QStringLiteral("2|<null>|<null>|<null>")}));
+    QCOMPARE(db.rows(kAll), (QStringList{QStringLiteral("1|BIA|10.00|<null>"), QStringLiteral("2|<null>|<null>|<null>")}));
 }
 
 void TestProvider::activeTransactionIsLeftOpen()
@@ -217,7 +216,7 @@ void TestProvider::activeTransactionIsLeftOpen()
     testsupport::TestDatabase db;
     db.exec(kTable);
     db.exec(QStringLiteral("INSERT INTO CLIENTES VALUES (1, 'ANA', 10, NULL)"));
-    dstest::Wiring w(db);
+    testsupport::CachedTable w(db);
     w.open(kAll);
     w.data.Delete();
     w.transaction.startTransaction();
@@ -226,9 +225,9 @@ void TestProvider::activeTransactionIsLeftOpen()
 
     QVERIFY(w.transaction.inTransaction());
     QCOMPARE(w.data.ChangeCount(), 0);
-    QCOMPARE(rows(db, kAll).size(), 1);  // not yet committed
+    QCOMPARE(db.rows(kAll).size(), 1);  // not yet committed
     w.transaction.commit();
-    QCOMPARE(rows(db, kAll), QStringList());
+    QCOMPARE(db.rows(kAll), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestProvider)

@@ -1,15 +1,13 @@
 #pragma once
 
 // What the tests of the data-aware widgets share: one table in a fresh database,
-// opened into a cached data set behind a data source, wired as the program wires it.
+// opened into testsupport's cached table behind a data source, wired as the program
+// wires it.
 
+#include "CachedTable.h"
 #include "ClientDataSet.h"
 #include "DataSource.h"
-#include "Database.h"
-#include "Provider.h"
-#include "Query.h"
 #include "TestDatabase.h"
-#include "Transaction.h"
 
 #include <QStringList>
 #include <QTest>
@@ -19,36 +17,26 @@ namespace dbctest {
 
 struct OpenTable {
     testsupport::TestDatabase database;  // throws, with the reason, when the server is missing
-    fb::Database base;
-    fb::Transaction transaction{&base};
-    fb::Query table{&base, &transaction};
-    dataset::Provider provider;
-    dataset::ClientDataSet data;
+    testsupport::CachedTable cached;
+    dataset::ClientDataSet& data = cached.data;
     dataset::DataSource source{&data};
 
     // Runs `statements` (the table's definition and rows), then opens "select * from T".
-    explicit OpenTable(const QStringList& statements)
+    explicit OpenTable(const QStringList& statements) : cached(withStatements(database, statements))
+    {
+        cached.open(QStringLiteral("select * from T"));
+        // As the program's data module: every stored or deleted record goes to the server at once.
+        cached.sendEachChange();
+    }
+
+private:
+    // The table exists before the cached table connects, as when the program opens it.
+    static const testsupport::TestDatabase& withStatements(const testsupport::TestDatabase& db,
+                                                           const QStringList& statements)
     {
         for (const QString& sql : statements)
-            database.exec(sql);
-        transaction.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"),
-                               QStringLiteral("nowait")});
-        base.setDefaultTransaction(&transaction);
-        base.setDatabaseName(database.connectionString());
-        base.setParams(testsupport::serverLogin().params());
-        base.open();
-        provider.SetDataSet(&table);
-        data.SetProvider(&provider);
-        table.setSql(QStringLiteral("select * from T"));
-        data.Open();
-        // As the program's data module: every stored or deleted record goes to the server at once.
-        const auto send = [this](dataset::ClientDataSet& ds) {
-            ds.ApplyUpdates(0);
-            if (transaction.inTransaction())
-                transaction.commit();
-        };
-        data.SetAfterPost(send);
-        data.SetAfterDelete(send);
+            db.exec(sql);
+        return db;
     }
 };
 

@@ -1,9 +1,9 @@
 #include "FbTest.h"
 #include "LinkRelay.h"
 
-using fbtest::Connection;
 using fbtest::errorOf;
 using fbtest::integer;
+using testsupport::Connection;
 
 class TestFbDatabase : public QObject {
     Q_OBJECT

@@ -2,9 +2,9 @@
 
 #include <ibase.h>
 
-using fbtest::Connection;
 using fbtest::errorOf;
 using fbtest::integer;
+using testsupport::Connection;
 
 Q_DECLARE_METATYPE(fb::Value)
 

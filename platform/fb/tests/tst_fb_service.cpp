@@ -3,8 +3,8 @@
 
 #include <QFile>
 
-using fbtest::Connection;
 using fbtest::errorOf;
+using testsupport::Connection;
 
 class TestService : public QObject {
     Q_OBJECT

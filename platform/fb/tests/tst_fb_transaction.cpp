@@ -1,8 +1,8 @@
 #include "FbTest.h"
 
-using fbtest::Connection;
 using fbtest::errorOf;
 using fbtest::integer;
+using testsupport::Connection;
 
 class TestTransaction : public QObject {
     Q_OBJECT
