@@ -19,7 +19,7 @@ class TProgressoLeitura : public QObject {
 
 public:
     // `espera`: how long a read runs before the window appears.
-    TProgressoLeitura(dataset::ClientDataSet& dados, QWidget* dono, int esperaMs = 500);
+    TProgressoLeitura(dataset::ClientDataSet& dados, QWidget* dono, int esperaMs = 1000);
     ~TProgressoLeitura() override;
 
 private:
