@@ -2,8 +2,7 @@
 
 #include "Configuracao.h"
 #include "Dialogs.h"
-#include "Error.h"
-
+#include "Exception.h"
 
 TDADOS* DADOS = nullptr;
 bool CriandoProtecao = false;
