@@ -21,6 +21,13 @@ void whenModal(std::function<void(QWidget* modal)> action)
             return;
         timer->stop();
         timer->deleteLater();
+        // Keys go to the focused control: wait until it is the dialog's, or a key
+        // meant for the dialog would reach the window behind it.
+        const bool focused =
+            QTest::qWaitForWindowActive(modal)
+            && QTest::qWaitFor([modal] { return modal->isAncestorOf(QApplication::focusWidget()); }, 2000);
+        if (!focused)
+            qWarning("the dialog %s did not take the focus", qPrintable(modal->objectName()));
         action(modal);
     });
     timer->start();

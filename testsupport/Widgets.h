@@ -22,7 +22,8 @@ T* control(QObject* window, const QString& name)
 // Types text that may hold non-ASCII letters, one key event per character.
 void typeText(QWidget* widget, const QString& text);
 
-// Runs `action` inside the next modal loop (a dialog about to be exec()-ed).
+// Runs `action` inside the next modal loop (a dialog about to be exec()-ed), once the
+// dialog is active and holds the focus.
 void whenModal(std::function<void(QWidget* modal)> action);
 
 } // namespace testsupport
