@@ -10,7 +10,7 @@
 namespace sys {
 
 KeyPreview::KeyPreview(QWidget* window, KeyHandler onKey, LeaveHandler onLeave)
-    : QObject(window), window_(window), onKey_(std::move(onKey)), onLeave_(std::move(onLeave))
+    : window_(window), onKey_(std::move(onKey)), onLeave_(std::move(onLeave))
 {
     qApp->installEventFilter(this);
 }

@@ -12,7 +12,8 @@ namespace sys {
 // when one of its controls is left. Qt delivers a key to the focused control
 // only, so this filters the application's events and keeps those aimed at the
 // window's own focused control. Both handlers run through the handler guard; a
-// key whose command failed counts as taken.
+// key whose command failed counts as taken. The window holds it as a member, so
+// that it stops listening before the window's controls are destroyed.
 class KeyPreview : public QObject {
     Q_OBJECT
 

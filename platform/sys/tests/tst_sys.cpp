@@ -94,7 +94,7 @@ private slots:
         QWidget elsewhere;  // another window's keys are not ours
         auto* foreign = new QLineEdit(&elsewhere);
         QStringList seen;
-        new sys::KeyPreview(
+        sys::KeyPreview preview(
             &window,
             [&](QObject* control, const QKeyEvent& key) {
                 seen << control->objectName() + QLatin1Char(':') + key.text();
