@@ -61,6 +61,7 @@ struct Database::Impl {
     detail::Status status;
 
     void endTransactions();
+    void releaseStatements();
 };
 
 Database::Database() : d(std::make_unique<Impl>()) {}
@@ -143,14 +144,19 @@ void Database::Impl::endTransactions()
         other->rollback();
 }
 
+void Database::Impl::releaseStatements()
+{
+    for (Query* query : std::vector(queries))
+        query->dropHandles();
+}
+
 void Database::close()
 {
     if (!connected())
         return;
     try {
         d->endTransactions();
-        for (Query* query : std::vector(d->queries))
-            query->dropHandles();
+        d->releaseStatements();
         d->attachment->detach(&d->status);
         d->attachment.forget();
     } catch (const Firebird::FbException& e) {
@@ -161,6 +167,21 @@ void Database::close()
         // A broken link has already dropped the attachment: the database is closed all the same.
         if (connected())
             throw;
+    }
+}
+
+void Database::dropDatabase()
+{
+    open();
+    try {
+        // Nothing of a dropped database is kept, so nothing is committed.
+        for (Transaction* transaction : std::vector(d->transactions))
+            transaction->rollback();
+        d->releaseStatements();
+        d->attachment->dropDatabase(&d->status);
+        d->attachment.forget();
+    } catch (const Firebird::FbException& e) {
+        throw detail::failure(e, this);
     }
 }
 

@@ -37,6 +37,10 @@ public:
     // back); never throws on a lost link.
     void close();
     bool connected() const;
+    // Deletes the database file through the server (opening it first when closed); every
+    // transaction of this connection rolls back, and afterwards it is closed. The server
+    // refuses while another connection uses the database.
+    void dropDatabase();
 
     // Creates a database file and leaves it closed. `name` as for setDatabaseName.
     static void createDatabase(const QString& name, const QString& user, const QString& password,

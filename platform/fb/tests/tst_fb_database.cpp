@@ -1,6 +1,8 @@
 #include "FbTest.h"
 #include "LinkRelay.h"
 
+#include <QFile>
+
 using fbtest::errorOf;
 using fbtest::integer;
 using testsupport::Connection;
@@ -139,6 +141,49 @@ private slots:
         QCOMPARE(query.asInt64(0), 0);
         victim.database.close();
         QVERIFY(!query.prepared());
+    }
+    void dropDeletesTheFileAndLeavesTheConnectionClosed()
+    {
+        db->exec("CREATE TABLE T (ID INTEGER)");
+        Connection c(*db);
+        c.exec("INSERT INTO T VALUES (1)");  // a running transaction rolls back first
+        fb::Query query(&c.database, &c.transaction);
+        query.setSql("SELECT ID FROM T");
+        query.open();
+
+        c.database.dropDatabase();
+
+        QVERIFY(!c.database.connected());
+        QVERIFY(!c.transaction.inTransaction());
+        QVERIFY(!QFile::exists(db->path()));
+        const QString error = errorOf([&] { c.database.open(); });
+        QVERIFY2(error.contains("No such file or directory"), qPrintable(error));
+    }
+
+    void dropOpensAClosedDatabase()
+    {
+        fb::Database database;
+        database.setParams(testsupport::serverLogin().params());
+        database.setDatabaseName(db->connectionString());
+
+        database.dropDatabase();
+
+        QVERIFY(!database.connected());
+        QVERIFY(!QFile::exists(db->path()));
+    }
+
+    void dropIsRefusedWhileAnotherConnectionUsesTheDatabase()
+    {
+        db->exec("CREATE TABLE T (ID INTEGER)");
+        db->exec("INSERT INTO T VALUES (7)");
+        Connection other(*db);
+        Connection dropper(*db);
+
+        const QString error = errorOf([&] { dropper.database.dropDatabase(); });
+
+        QVERIFY2(error.contains("in use"), qPrintable(error));
+        QVERIFY(QFile::exists(db->path()));
+        QCOMPARE(integer(other.scalar("SELECT ID FROM T")), 7);
     }
 };
 
