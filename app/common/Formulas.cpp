@@ -1,0 +1,164 @@
+#include "Formulas.h"
+
+#include "ClientDataSet.h"
+#include "DataSource.h"
+#include "Dialogs.h"
+#include "Exception.h"
+#include "Field.h"
+#include "Formats.h"
+
+#include <array>
+#include <cstdint>
+
+namespace {
+
+// Wide enough for any count of 64-bit amounts the cache can hold.
+using Total = __int128;
+
+// The decimals a column's values are added at: its own for exact numbers, none for
+// integers, four (as money is read) for floating point and number texts.
+int CasasDaSoma(const dataset::Field& campo)
+{
+    using dataset::FieldType;
+    if (campo.Digits() > 0)
+        return campo.Digits();
+    switch (campo.DataType()) {
+    case FieldType::Smallint:
+    case FieldType::Integer:
+    case FieldType::Largeint:
+    case FieldType::Word:
+    case FieldType::AutoInc: return 0;
+    default: return 4;
+    }
+}
+
+Total PotenciaDeDez(int casas)
+{
+    Total potencia = 1;
+    for (int i = 0; i < casas; ++i)
+        potencia *= 10;
+    return potencia;
+}
+
+// Units of `casas` decimals as cents, rounded half away from zero.
+Total Centavos(Total unidades, int casas)
+{
+    if (casas <= 2)
+        return unidades * PotenciaDeDez(2 - casas);
+    const Total divisor = PotenciaDeDez(casas - 2);
+    const Total magnitude = unidades < 0 ? -unidades : unidades;
+    const Total centavos = magnitude / divisor + (2 * (magnitude % divisor) >= divisor ? 1 : 0);
+    return unidades < 0 ? -centavos : centavos;
+}
+
+QString SemPontuacao(const QString& texto)
+{
+    QString digitos = texto;
+    digitos.remove(QLatin1Char('.'));
+    digitos.remove(QLatin1Char('-'));
+    digitos.remove(QLatin1Char('/'));
+    return digitos;
+}
+
+// The digit at `posicao` (1-based), read as an integer: anything else, a missing
+// character included, is the conversion error.
+int Digito(const QString& texto, int posicao)
+{
+    const QString caractere = texto.mid(posicao - 1, 1);
+    if (caractere.isEmpty() || caractere[0] < QLatin1Char('0') || caractere[0] > QLatin1Char('9'))
+        throw sys::Exception(QStringLiteral("'%1' is not a valid integer value").arg(caractere));
+    return caractere[0].unicode() - '0';
+}
+
+// 11 - (weighted sum mod 11); 10 and 11 become 0.
+template <std::size_t N>
+int DigitoVerificador(const std::array<int, N>& digitos, const std::array<int, N>& pesos)
+{
+    int soma = 0;
+    for (std::size_t i = 0; i < N; ++i)
+        soma += digitos[i] * pesos[i];
+    const int digito = 11 - soma % 11;
+    return digito >= 10 ? 0 : digito;
+}
+
+// Reads the first N digits, computes both check digits and compares them with the
+// two characters that follow; a wrong number beeps and shows `mensagem`.
+template <std::size_t N>
+bool ConfereDigitos(const QString& texto, const std::array<int, N>& pesos1, const std::array<int, N + 1>& pesos2,
+                    const QString& mensagem)
+{
+    std::array<int, N + 1> digitos{};
+    for (std::size_t i = 0; i < N; ++i)
+        digitos[i] = Digito(texto, int(i) + 1);
+    std::array<int, N> primeiros{};
+    std::copy_n(digitos.begin(), N, primeiros.begin());
+    digitos[N] = DigitoVerificador(primeiros, pesos1);
+    const int segundo = DigitoVerificador(digitos, pesos2);
+    const QString calculado = QString::number(digitos[N]) + QString::number(segundo);
+    if (texto.mid(int(N), 2) == calculado)
+        return true;
+    sys::Beep();
+    sys::ShowMessage(mensagem);
+    return false;
+}
+
+QString Agrupado(Total valor, QChar separador)
+{
+    QString digitos;
+    do {
+        digitos.prepend(QChar(char16_t(u'0' + int(valor % 10))));
+        valor /= 10;
+    } while (valor > 0);
+    for (qsizetype i = digitos.size() - 3; i > 0; i -= 3)
+        digitos.insert(i, separador);
+    return digitos;
+}
+
+// "R$ " and the amount as "%n" writes it: a leading minus, thousands separated, two decimals.
+QString TextoDinheiro(Total centavos)
+{
+    const Total magnitude = centavos < 0 ? -centavos : centavos;
+    const sys::Formats& formatos = sys::formats();
+    return QStringLiteral("R$ ") + (centavos < 0 ? QStringLiteral("-") : QString())
+        + Agrupado(magnitude / 100, formatos.thousandSeparator()) + formatos.decimalSeparator()
+        + QString::number(int(magnitude % 100)).rightJustified(2, QLatin1Char('0'));
+}
+
+} // namespace
+
+void ValidaDocumento(const QString& texto)
+{
+    const QString digitos = SemPontuacao(texto);
+    if (digitos.isEmpty())
+        return;
+    if (digitos.size() > 11)
+        ValidaCNPJ(digitos);
+    else
+        ValidaCPF(digitos);
+}
+
+bool ValidaCPF(const QString& texto)
+{
+    return ConfereDigitos<9>(SemPontuacao(texto), {10, 9, 8, 7, 6, 5, 4, 3, 2}, {11, 10, 9, 8, 7, 6, 5, 4, 3, 2},
+                             QStringLiteral("CPF Incorreto, Corriga o CPF ou deixe em branco"));
+}
+
+bool ValidaCNPJ(const QString& texto)
+{
+    return ConfereDigitos<12>(SemPontuacao(texto), {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2},
+                              {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2},
+                              QString::fromUtf8("CNPJ Inválido, Corriga o CNPJ ou deixe em branco!"));
+}
+
+QString SomaColuna(const QString& coluna, const dataset::DataSource& fonte)
+{
+    const dataset::ClientDataSet* dados = fonte.DataSet();
+    if (!dados)
+        throw sys::Exception(QString::fromUtf8("Não há registros para somar"));
+    const dataset::Field& campo = dados->FieldByName(coluna);
+    const int casas = CasasDaSoma(campo);
+    Total total = 0;
+    for (int registro = 0, registros = dados->RecordCount(); registro < registros; ++registro)
+        total += campo.AsUnitsAt(registro, casas);
+    return TextoDinheiro(Centavos(total, casas));
+}

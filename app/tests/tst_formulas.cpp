@@ -1,0 +1,156 @@
+#include "CachedTable.h"
+#include "DataSource.h"
+#include "Dialogs.h"
+#include "Exception.h"
+#include "Formats.h"
+#include "Formulas.h"
+#include "TestDatabase.h"
+
+#include <QtTest>
+#include <optional>
+
+namespace {
+
+const QString MensagemCPF = QStringLiteral("CPF Incorreto, Corriga o CPF ou deixe em branco");
+const QString MensagemCNPJ = QString::fromUtf8("CNPJ Inválido, Corriga o CNPJ ou deixe em branco!");
+
+} // namespace
+
+// The shared routines: the document checks and the column sums.
+class TestFormulas : public QObject {
+    Q_OBJECT
+
+    std::optional<testsupport::TestDatabase> db_;
+
+    std::optional<testsupport::CachedTable> tabela_;
+
+    // A table T whose one column V is `tipo`, holding `valores` (SQL literals), cached,
+    // in a fresh database (the document checks need none).
+    void preencher(const QString& tipo, const QStringList& valores)
+    {
+        TABLARO_FRESH_DATABASE(db_);
+        db_->exec(QStringLiteral("CREATE TABLE T (V %1)").arg(tipo));
+        for (const QString& valor : valores)
+            db_->exec(QStringLiteral("INSERT INTO T VALUES (%1)").arg(valor));
+        tabela_.emplace(*db_);
+        tabela_->open(QStringLiteral("select * from T"));
+    }
+
+    QString soma()
+    {
+        const dataset::DataSource fonte(&tabela_->data);
+        return SomaColuna(QStringLiteral("V"), fonte);
+    }
+
+private slots:
+    void initTestCase() { sys::formats().apply(QLatin1Char(','), QStringLiteral("dd/MM/yyyy")); }
+
+    void documentCheck_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("mensagem");  // empty: none
+        QTest::addColumn<QString>("erro");      // the conversion error, empty: none
+        QTest::newRow("CPF right") << "52998224725" << "" << "";
+        QTest::newRow("CPF wrong last digit") << "52998224724" << MensagemCPF << "";
+        QTest::newRow("CPF of equal digits") << "11111111111" << "" << "";
+        QTest::newRow("CPF masked, right") << "529.982.247-25" << "" << "";
+        QTest::newRow("CPF masked, wrong") << "529.982.247-24" << MensagemCPF << "";
+        QTest::newRow("CPF of 10 characters") << "5299822472" << MensagemCPF << "";
+        QTest::newRow("CPF too short to read") << "52998" << "" << "'' is not a valid integer value";
+        QTest::newRow("CPF with a letter") << "529X8224725" << "" << "'X' is not a valid integer value";
+        QTest::newRow("CNPJ right") << "11222333000181" << "" << "";
+        QTest::newRow("CNPJ wrong last digit") << "11222333000180" << MensagemCNPJ << "";
+        QTest::newRow("CNPJ masked, right") << "11.222.333/0001-81" << "" << "";
+        QTest::newRow("CNPJ masked, wrong") << "11.222.333/0001-82" << MensagemCNPJ << "";
+        QTest::newRow("CNPJ of equal digits") << "00000000000000" << "" << "";
+        QTest::newRow("12 digits go to the CNPJ check") << "112223330001" << MensagemCNPJ << "";
+        QTest::newRow("digits after the 14th are not read") << "112223330001819" << "" << "";
+        QTest::newRow("blanks are no literals") << "529 982 247 25" << "" << "' ' is not a valid integer value";
+        QTest::newRow("blank") << "" << "" << "";
+        QTest::newRow("an empty mask") << "..-" << "" << "";
+    }
+
+    void documentCheck()
+    {
+        QFETCH(QString, texto);
+        QFETCH(QString, mensagem);
+        QFETCH(QString, erro);
+        sys::ScriptedResponder responder;
+        QString lancado;
+        try {
+            ValidaDocumento(texto);
+        } catch (const sys::Exception& e) {
+            lancado = e.message();
+        }
+        QCOMPARE(lancado, erro);
+        QCOMPARE(responder.texts(), mensagem.isEmpty() ? QStringList() : QStringList{mensagem});
+        QCOMPARE(responder.beeps(), mensagem.isEmpty() ? 0 : 1);
+    }
+
+    void checksTellTheOutcome()
+    {
+        sys::ScriptedResponder responder;
+        QVERIFY(ValidaCPF(QStringLiteral("52998224725")));
+        QVERIFY(!ValidaCPF(QStringLiteral("52998224715")));
+        QVERIFY(ValidaCNPJ(QStringLiteral("11222333000181")));
+        QVERIFY(!ValidaCNPJ(QStringLiteral("11222333000191")));
+        QCOMPARE(responder.texts(), (QStringList{MensagemCPF, MensagemCNPJ}));
+    }
+
+    void sums_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QStringList>("valores");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("money, a null counts 0") << "DECIMAL(18,2)" << QStringList{"10.50", "1234", "NULL"} << "R$ 1.244,50";
+        QTest::newRow("negative") << "DECIMAL(18,2)" << QStringList{"-1234.5", "0.25"} << "R$ -1.234,25";
+        QTest::newRow("no records") << "DECIMAL(18,2)" << QStringList{} << "R$ 0,00";
+        QTest::newRow("four decimals, half up") << "DECIMAL(18,4)" << QStringList{"0.0025", "0.0025"} << "R$ 0,01";
+        QTest::newRow("four decimals, half away from zero") << "DECIMAL(18,4)" << QStringList{"-0.005"} << "R$ -0,01";
+        QTest::newRow("three decimals, exactly") << "NUMERIC(18,3)" << QStringList{"1.005", "0.1", "0.2"} << "R$ 1,31";
+        QTest::newRow("below half a cent") << "DECIMAL(18,4)" << QStringList{"-0.0049"} << "R$ 0,00";
+        QTest::newRow("beyond 64 bits") << "DECIMAL(18,2)"
+                                        << QStringList{"90000000000000000.00", "90000000000000000.00"}
+                                        << "R$ 180.000.000.000.000.000,00";
+        QTest::newRow("integers") << "INTEGER" << QStringList{"1", "2", "-10"} << "R$ -7,00";
+        QTest::newRow("floating point as money") << "DOUBLE PRECISION" << QStringList{"0.125", "1000000"}
+                                                 << "R$ 1.000.000,13";
+        QTest::newRow("number texts") << "VARCHAR(20)" << QStringList{"'1.234,50'", "'10'", "' 0,5 '"}
+                                      << "R$ 1.245,00";
+    }
+
+    void sums()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QStringList, valores);
+        QFETCH(QString, texto);
+        preencher(tipo, valores);
+        if (!QTest::currentTestFailed())
+            QCOMPARE(soma(), texto);
+    }
+
+    void aTextThatIsNoAmountEndsTheSum_data()
+    {
+        QTest::addColumn<QString>("valor");
+        QTest::newRow("empty") << "''";
+        QTest::newRow("a word") << "'ABC'";
+        QTest::newRow("null") << "NULL";
+    }
+
+    void aTextThatIsNoAmountEndsTheSum()
+    {
+        QFETCH(QString, valor);
+        preencher(QStringLiteral("VARCHAR(20)"), {"'1'", valor});
+        if (!QTest::currentTestFailed())
+            QVERIFY_THROWS_EXCEPTION(sys::Exception, soma());
+    }
+
+    void cleanup()
+    {
+        tabela_.reset();
+        db_.reset();
+    }
+};
+
+QTEST_MAIN(TestFormulas)
+#include "tst_formulas.moc"
