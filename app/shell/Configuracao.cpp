@@ -12,6 +12,17 @@ EstadoAplicacao& Estado()
 
 namespace Configuracao {
 
+namespace {
+
+// A key written empty means its default, as a missing one does.
+QString LerOuPadrao(const ini::IniFile& config, const QString& chave, const QString& padrao)
+{
+    const QString valor = config.ReadString(SecaoBase, chave);
+    return valor.isEmpty() ? padrao : valor;
+}
+
+} // namespace
+
 void LerConexao(EstadoAplicacao& estado)
 {
     if (!QFile::exists(estado.ArquivoConfig()))
@@ -19,8 +30,8 @@ void LerConexao(EstadoAplicacao& estado)
     const ini::IniFile config(estado.ArquivoConfig());
     estado.ServidorIP = config.ReadString(SecaoBase, ChaveIP);
     estado.CaminhoBanco = config.ReadString(SecaoBase, ChaveTabela);
-    estado.UsuarioBanco = config.ReadString(SecaoBase, ChaveUsuario, UsuarioBancoPadrao);
-    estado.SenhaBanco = config.ReadString(SecaoBase, ChaveSenha, SenhaBancoPadrao);
+    estado.UsuarioBanco = LerOuPadrao(config, ChaveUsuario, UsuarioBancoPadrao);
+    estado.SenhaBanco = LerOuPadrao(config, ChaveSenha, SenhaBancoPadrao);
 }
 
 void GravarConexao(EstadoAplicacao& estado, const QString& rede, const QString& ip, const QString& tabela)

@@ -94,6 +94,34 @@ private slots:
         QCOMPARE(Estado().ConexaoBanco(), testsupport::serverLogin().host + QLatin1Char(':') + db.path());
     }
 
+    void emptyCredentialsMeanTheirDefaults_data()
+    {
+        QTest::addColumn<QString>("usuario");
+        QTest::addColumn<QString>("senha");
+        QTest::addColumn<QString>("usuarioLido");
+        QTest::addColumn<QString>("senhaLida");
+        const QString padrao = Configuracao::SenhaBancoPadrao;
+        QTest::newRow("both empty") << "" << "" << "SYSDBA" << padrao;
+        QTest::newRow("blank user") << "  " << "OUTRA" << "SYSDBA" << "OUTRA";
+        QTest::newRow("empty password") << "ADMIN" << "" << "ADMIN" << padrao;
+    }
+    void emptyCredentialsMeanTheirDefaults()
+    {
+        QFETCH(QString, usuario);
+        QFETCH(QString, senha);
+        {
+            ini::IniFile config(pasta() + QStringLiteral("/Config.dat"));
+            config.WriteString(QStringLiteral("BASE"), QStringLiteral("USUARIO_BANCO"), usuario);
+            config.WriteString(QStringLiteral("BASE"), QStringLiteral("SENHA_BANCO"), senha);
+        }
+        EstadoAplicacao estado{pasta() + QLatin1Char('/'), {}, {}, {}, {}};
+
+        Configuracao::LerConexao(estado);
+
+        QTEST(estado.UsuarioBanco, "usuarioLido");
+        QTEST(estado.SenhaBanco, "senhaLida");
+    }
+
     void connectionFailureIsReportedWithTheServersText_data()
     {
         QTest::addColumn<QString>("secao");

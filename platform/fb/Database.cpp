@@ -27,12 +27,11 @@ QString paramValue(const QStringList& params, QLatin1StringView key)
     return {};
 }
 
+// Both always go in, empty or not: a missing one makes the client library take
+// ISC_USER / ISC_PASSWORD from the environment.
 void identify(detail::ParamBlock& dpb, const QString& user, const QString& password)
 {
-    if (!user.isEmpty())
-        dpb.string(isc_dpb_user_name, user.toUtf8());
-    if (!password.isEmpty())
-        dpb.string(isc_dpb_password, password.toUtf8());
+    dpb.string(isc_dpb_user_name, user.toUtf8()).string(isc_dpb_password, password.toUtf8());
 }
 
 template <typename T>

@@ -59,6 +59,7 @@ struct Transaction::Impl {
 
     void begin(Transaction* self, bool automatic);
     void closeQueries();
+    void abandon(Transaction* self);  // rolls back after a failed commit, whatever the link
     void ended(Transaction* self);
 };
 
@@ -137,6 +138,19 @@ void Transaction::Impl::closeQueries()
         query->close();
 }
 
+void Transaction::Impl::abandon(Transaction* self)
+{
+    if (handle) {
+        try {
+            handle->rollback(&status);
+            handle.forget();
+        } catch (const Firebird::FbException&) {
+            handle.reset();  // a broken link: the server ends it on its own
+        }
+    }
+    ended(self);
+}
+
 void Transaction::Impl::ended(Transaction* self)
 {
     autoStarted = false;
@@ -154,7 +168,11 @@ void Transaction::commit()
         d->handle->commit(&d->status);
         d->handle.forget();
     } catch (const Firebird::FbException& e) {
-        throw detail::failure(e, d->database);
+        const Error error = detail::failure(e, d->database);
+        // The server keeps a transaction whose commit failed active; left so,
+        // every later commit would fail the same way.
+        d->abandon(this);
+        throw error;
     }
     d->ended(this);
 }

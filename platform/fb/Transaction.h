@@ -29,7 +29,9 @@ public:
     bool inTransaction() const;
     void startTransaction();       // explicit start: no automatic commit
     // commit() and rollback() do nothing when the transaction is not active.
-    void commit();                 // full commit; closes the queries open in it
+    // Full commit; closes the queries open in it. When the server refuses it, the
+    // transaction is rolled back and the server's text thrown: nothing of it stays.
+    void commit();
     void commitRetaining();        // queries stay open
     void rollback();               // closes the queries open in it
 

@@ -2,6 +2,7 @@
 #include "LinkRelay.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 using fbtest::errorOf;
 using fbtest::integer;
@@ -44,6 +45,33 @@ private slots:
         fb::Database database;
         database.setDatabaseName(db->connectionString());
         database.setParams({"user_name=" + testsupport::serverLogin().user, "password=wrong"});
+
+        const QString error = errorOf([&] { database.open(); });
+
+        QVERIFY2(error.contains("Your user name and password are not defined"), qPrintable(error));
+        QVERIFY(!database.connected());
+    }
+
+    void emptyCredentialsNeverComeFromTheEnvironment_data()
+    {
+        QTest::addColumn<QStringList>("params");
+        QTest::newRow("no lines") << QStringList();
+        QTest::newRow("empty user and password") << QStringList{"user_name=", "password="};
+        QTest::newRow("empty password") << QStringList{"user_name=" + testsupport::serverLogin().user, "password="};
+    }
+    void emptyCredentialsNeverComeFromTheEnvironment()
+    {
+        QFETCH(QStringList, params);
+        const testsupport::ServerLogin login = testsupport::serverLogin();
+        qputenv("ISC_USER", login.user.toUtf8());
+        qputenv("ISC_PASSWORD", login.password.toUtf8());
+        const auto unset = qScopeGuard([] {
+            qunsetenv("ISC_USER");
+            qunsetenv("ISC_PASSWORD");
+        });
+        fb::Database database;
+        database.setDatabaseName(db->connectionString());
+        database.setParams(params);
 
         const QString error = errorOf([&] { database.open(); });
 

@@ -119,6 +119,25 @@ private slots:
         QCOMPARE(conflict.statement(), QString("UPDATE T SET ID = 3"));
     }
 
+    void failedCommitRollsBackAndTheNextCommitWorks()
+    {
+        db->exec("INSERT INTO T VALUES (1)");
+        db->exec("CREATE TABLE U (ID INTEGER)");
+        Connection c(*db);
+        Connection reader(*db);
+        c.exec("INSERT INTO U VALUES (2)");
+        c.exec("ALTER TABLE T ADD C INTEGER NOT NULL");  // checked only at commit: T holds a row
+
+        const QString refusal = errorOf([&] { c.transaction.commit(); });
+
+        QVERIFY2(refusal.contains("Cannot make field C of table T NOT NULL"), qPrintable(refusal));
+        QVERIFY(!c.transaction.inTransaction());
+        QCOMPARE(integer(reader.scalar("SELECT COUNT(*) FROM U")), 0);  // the insert went with it
+        c.exec("INSERT INTO U VALUES (3)");
+        QCOMPARE(errorOf([&] { c.transaction.commit(); }), QString());
+        QCOMPARE(integer(reader.scalar("SELECT COUNT(*) FROM U")), 1);
+    }
+
     void unknownParameterWordIsRefused()
     {
         fb::Transaction transaction;
