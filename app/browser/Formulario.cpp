@@ -1,5 +1,6 @@
 #include "Formulario.h"
 
+#include "Catalogo.h"
 #include "DBGrid.h"
 #include "DBNavigator.h"
 #include "DataModule.h"
@@ -356,13 +357,7 @@ void TfrmForm::FormShow()
         move(screen()->availableGeometry().center() - rect().center());  // centred on the desktop
     if (!DADOS->Base.connected())
         DADOS->Conectar();
-    fb::Query& consulta = DADOS->Query;
-    consulta.close();
-    consulta.setSql(QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS\rWHERE RDB$VIEW_BLR IS NULL AND "
-                                   "(RDB$SYSTEM_FLAG = 0 OR RDB$SYSTEM_FLAG IS NULL)"));
-    consulta.open();
-    while (consulta.next())
-        Tabela->addItem(consulta.asString(0));
+    Tabela->addItems(Catalogo::Tabelas(DADOS->Query));
     Tabela->setCurrentIndex(-1);
 }
 

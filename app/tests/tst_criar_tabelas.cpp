@@ -1,3 +1,4 @@
+#include "Catalogo.h"
 #include "Configuracao.h"
 #include "Criar_Tabelas.h"
 #include "DataModule.h"
@@ -64,24 +65,14 @@ QStringList Consultar(const QString& sql)
     return linhas;
 }
 
-// Each column of a table as the server stores it: name, type code, scale, NOT NULL.
+// Each column of a table as the server stores it: name, type code, scale, size, NOT NULL.
 QStringList ColunasDaTabela(const QString& tabela)
 {
-    return Consultar(QStringLiteral(
-        "SELECT TRIM(RF.RDB$FIELD_NAME), CAST(F.RDB$FIELD_TYPE AS VARCHAR(5)), CAST(F.RDB$FIELD_SCALE AS VARCHAR(5)), "
-        "CAST(COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_PRECISION, 0) AS VARCHAR(5)), "
-        "CAST(COALESCE(RF.RDB$NULL_FLAG, 0) AS VARCHAR(1)) "
-        "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-        "WHERE RF.RDB$RELATION_NAME = '%1' ORDER BY RF.RDB$FIELD_POSITION").arg(tabela));
-}
-
-QStringList ChavePrimaria(const QString& tabela)
-{
-    return Consultar(QStringLiteral(
-        "SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS C "
-        "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
-        "WHERE C.RDB$RELATION_NAME = '%1' AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
-        "ORDER BY S.RDB$FIELD_POSITION").arg(tabela));
+    QStringList linhas;
+    for (const Catalogo::Coluna& c : Catalogo::Colunas(DADOS->Query, tabela))
+        linhas << QStringLiteral("%1|%2|%3|%4|%5").arg(c.nome).arg(c.tipo).arg(c.escala).arg(c.tamanho).arg(
+            int(c.obrigatoria));
+    return linhas;
 }
 
 QStringList LinhasDoArquivo(const QString& caminho)
@@ -383,7 +374,7 @@ private slots:
         QVERIFY(DADOS->Base.connected());  // a new data module, connected again, sees the committed table
         QCOMPARE(ColunasDaTabela(QStringLiteral("CLIENTES")),
                  (QStringList{"CODIGO|8|0|0|1", "NOME|37|0|50|0", "SALDO|16|-2|10|0"}));
-        QCOMPARE(ChavePrimaria(QStringLiteral("CLIENTES")), QStringList{"CODIGO"});
+        QCOMPARE(Catalogo::ChavePrimaria(DADOS->Query, QStringLiteral("CLIENTES")), QStringList{"CODIGO"});
 
         // The same table again: the server refuses it and the list stays for mending.
         responder.clear();
@@ -431,7 +422,7 @@ private slots:
 
         clicar(janela().SpeedButton3);  // the key's inner comma stays
         QCOMPARE(responder.texts(), QStringList{"Tabela Criada com Sucesso"});
-        QCOMPARE(ChavePrimaria(QStringLiteral("T")), (QStringList{"A", "B"}));
+        QCOMPARE(Catalogo::ChavePrimaria(DADOS->Query, QStringLiteral("T")), (QStringList{"A", "B"}));
     }
 
     void deleteKeyRemovesTheSelectedLine()
