@@ -1,6 +1,7 @@
 #include "Formulario.h"
 
 #include "Catalogo.h"
+#include "ConfigColunas.h"
 #include "DBGrid.h"
 #include "DBNavigator.h"
 #include "DataModule.h"
@@ -47,10 +48,7 @@ EstadoNavegador& Navegador()
 
 namespace {
 
-const QString TipoData = QStringLiteral("DATA");
-const QString TipoValor = QStringLiteral("VALOR");
 const QString TipoMemorando = QStringLiteral("MEMORANDO");
-const QString MascaraData = QStringLiteral("00/00/0000");
 constexpr int EsquerdaLegenda = 10;
 
 // A drop-down list that says when it closed, once its choice (if any) is made.
@@ -432,34 +430,33 @@ void TfrmForm::AbrirTabela()
 // Masks, money display and rules of the open table's columns.
 void TfrmForm::AplicarConfiguracoes()
 {
+    using TipoRegra = ConfigColuna::TipoRegra;
     const ini::IniFile config(Estado().ArquivoConfig());
-    const QString secao = TabelaAberta();
     EstadoNavegador& estado = Navegador();
     for (dataset::Field* campo : DADOS->TABELA.Fields()) {
         const QString nome = campo->FieldName();
-        const QString palavra = TipoCampo(campo->DataType());
-        if (palavra == TipoData)
-            campo->SetEditMask(MascaraData);
-        const QString mascara = config.ReadString(secao, nome);
-        if (!mascara.isEmpty()) {
-            if (palavra == TipoValor)
-                campo->SetCurrency(true);
-            else
-                campo->SetEditMask(mascara);
-        }
-        const QString regra = config.ReadString(secao, QStringLiteral("F") + nome);
-        if (regra == Regra::Calcular) {
+        const ConfigColuna lida = LerConfigColuna(config, TabelaAberta(), nome, TipoCampo(campo->DataType()));
+        if (!lida.Mascara.isEmpty())
+            campo->SetEditMask(lida.Mascara);
+        campo->SetCurrency(lida.Dinheiro);
+        switch (lida.Regra) {
+        case TipoRegra::Calcular:
             estado.TemCalculo = true;
             ListaCampos->addItem(nome);
-        } else if (regra == Regra::ValidarDocumento) {
+            break;
+        case TipoRegra::ValidarDocumento:
             estado.TemValidacao = true;
             estado.CampoValidacao = nome;
-        } else if (regra == Regra::AutoNumeravel) {
+            break;
+        case TipoRegra::AutoNumeravel:
             estado.TemAutoNumero = true;
             estado.CampoAutoNumero = nome;
-        } else if (regra == Regra::DataDoDia) {
+            break;
+        case TipoRegra::DataDoDia:
             estado.TemDataDoDia = true;
             estado.CampoDataDoDia = nome;
+            break;
+        case TipoRegra::Nenhuma: break;
         }
     }
 }

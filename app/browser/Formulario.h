@@ -23,14 +23,6 @@ class DBNavigator;
 } // namespace dbctrls
 namespace sys { class KeyPreview; }
 
-// The column rules as Config.dat stores them ("F" + column), compared exactly.
-namespace Regra {
-inline const QString ValidarDocumento = QStringLiteral("VALIDAR CPF E CNPJ");
-inline const QString Calcular = QStringLiteral("CALCULAR");
-inline const QString AutoNumeravel = QString::fromUtf8("AUTO NUMERÁVEL");
-inline const QString DataDoDia = QStringLiteral("DATA DO DIA");
-} // namespace Regra
-
 // What the browser knows of the open table, kept for the whole run (it outlasts the
 // window); opening a table sets it anew before anything reads it.
 struct EstadoNavegador {
