@@ -1,5 +1,5 @@
-#include "DataModule.h"
-#include "Unit1.h"
+#include "data/DataModule.h"
+#include "shell/Unit1.h"
 
 #include <QApplication>
 #include <QScreen>

@@ -1,13 +1,13 @@
 #include "BrowserSession.h"
 
 #include "BenchRows.h"
-#include "ClientDataSet.h"
-#include "DataModule.h"
-#include "Estado.h"
-#include "Field.h"
-#include "Filtro.h"
-#include "Formulario.h"
-#include "Vocabulario.h"
+#include "browser/Filtro.h"
+#include "browser/Formulario.h"
+#include "data/DataModule.h"
+#include "data/Estado.h"
+#include "dataset/ClientDataSet.h"
+#include "dataset/Field.h"
+#include "designer/Vocabulario.h"
 
 #include <QComboBox>
 #include <vector>

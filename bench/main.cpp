@@ -2,11 +2,11 @@
 
 #include "BenchDatabase.h"
 #include "BrowserSession.h"
-#include "Formats.h"
 #include "Measure.h"
 #include "OtherClients.h"
 #include "RawClient.h"
 #include "ReferenceFetch.h"
+#include "sys/Formats.h"
 
 #include <QApplication>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "CachedTable.h"
+#include "testsupport/CachedTable.h"
 
-#include "Field.h"
+#include "dataset/Field.h"
 
 namespace testsupport {
 

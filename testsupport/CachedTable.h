@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ClientDataSet.h"
-#include "Connection.h"
-#include "Provider.h"
-#include "Query.h"
-#include "UpdateSql.h"
+#include "dataset/ClientDataSet.h"
+#include "dataset/Provider.h"
+#include "dataset/UpdateSql.h"
+#include "fb/Query.h"
+#include "testsupport/Connection.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "Connection.h"
+#include "testsupport/Connection.h"
 
-#include "Error.h"
-#include "Query.h"
+#include "fb/Error.h"
+#include "fb/Query.h"
 
 #include <QByteArray>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Database.h"
-#include "TestDatabase.h"
-#include "Transaction.h"
-#include "Value.h"
+#include "fb/Database.h"
+#include "fb/Transaction.h"
+#include "fb/Value.h"
+#include "testsupport/TestDatabase.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
-#include "TestDatabase.h"
+#include "testsupport/TestDatabase.h"
 
-#include "Connection.h"
-#include "Database.h"
-#include "Error.h"
-#include "Query.h"
+#include "fb/Database.h"
+#include "fb/Error.h"
+#include "fb/Query.h"
+#include "testsupport/Connection.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Exception.h"
+#include "sys/Exception.h"
 
 #include <QString>
 #include <QStringList>

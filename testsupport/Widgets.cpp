@@ -1,4 +1,4 @@
-#include "Widgets.h"
+#include "testsupport/Widgets.h"
 
 #include <QTimer>
 

@@ -1,4 +1,4 @@
-#include "Exclusao.h"
+#include "browser/Exclusao.h"
 
 QString InstrucaoExclusao(const QString& tabela, const QStringList& colunas)
 {

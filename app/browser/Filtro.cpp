@@ -1,7 +1,7 @@
-#include "Filtro.h"
+#include "browser/Filtro.h"
 
-#include "Exception.h"
-#include "Formats.h"
+#include "sys/Exception.h"
+#include "sys/Formats.h"
 
 #include <iterator>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Provider.h"
-#include "Value.h"
+#include "dataset/Provider.h"
+#include "fb/Value.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DataSource.h"
-#include "Filtro.h"
+#include "browser/Filtro.h"
+#include "dataset/DataSource.h"
 
 #include <QDialog>
 #include <QString>

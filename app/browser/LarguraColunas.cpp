@@ -1,4 +1,4 @@
-#include "LarguraColunas.h"
+#include "browser/LarguraColunas.h"
 
 #include <QFontMetricsF>
 #include <QHash>

@@ -1,8 +1,8 @@
-#include "ConfigColunas.h"
+#include "common/ConfigColunas.h"
 
-#include "Configuracao.h"
-#include "Exception.h"
-#include "IniFile.h"
+#include "data/Configuracao.h"
+#include "ini/IniFile.h"
+#include "sys/Exception.h"
 
 namespace {
 

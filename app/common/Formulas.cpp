@@ -1,11 +1,11 @@
-#include "Formulas.h"
+#include "common/Formulas.h"
 
-#include "ClientDataSet.h"
-#include "DataSource.h"
-#include "Dialogs.h"
-#include "Exception.h"
-#include "Field.h"
-#include "Formats.h"
+#include "dataset/ClientDataSet.h"
+#include "dataset/DataSource.h"
+#include "dataset/Field.h"
+#include "sys/Dialogs.h"
+#include "sys/Exception.h"
+#include "sys/Formats.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "ProgressoLeitura.h"
+#include "common/ProgressoLeitura.h"
 
-#include "ClientDataSet.h"
-#include "Formats.h"
+#include "dataset/ClientDataSet.h"
+#include "sys/Formats.h"
 
 #include <QCoreApplication>
 #include <QProgressDialog>

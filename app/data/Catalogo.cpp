@@ -1,6 +1,6 @@
-#include "Catalogo.h"
+#include "data/Catalogo.h"
 
-#include "Query.h"
+#include "fb/Query.h"
 
 #include <QScopeGuard>
 

@@ -1,8 +1,8 @@
-#include "DataModule.h"
+#include "data/DataModule.h"
 
-#include "Configuracao.h"
-#include "Dialogs.h"
-#include "Exception.h"
+#include "data/Configuracao.h"
+#include "sys/Dialogs.h"
+#include "sys/Exception.h"
 
 TDADOS* DADOS = nullptr;
 bool CriandoProtecao = false;

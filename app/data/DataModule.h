@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ClientDataSet.h"
-#include "Database.h"
-#include "Provider.h"
-#include "Query.h"
-#include "Transaction.h"
-#include "UpdateSql.h"
+#include "dataset/ClientDataSet.h"
+#include "dataset/Provider.h"
+#include "dataset/UpdateSql.h"
+#include "fb/Database.h"
+#include "fb/Query.h"
+#include "fb/Transaction.h"
 
 #include <QObject>
 

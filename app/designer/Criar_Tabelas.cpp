@@ -1,14 +1,14 @@
-#include "Criar_Tabelas.h"
+#include "designer/Criar_Tabelas.h"
 
-#include "Configuracao.h"
-#include "DataModule.h"
-#include "Dialogs.h"
-#include "Exception.h"
-#include "Guard.h"
-#include "KeyPreview.h"
-#include "Instrucao.h"
-#include "Service.h"
-#include "Vocabulario.h"
+#include "data/Configuracao.h"
+#include "data/DataModule.h"
+#include "designer/Instrucao.h"
+#include "designer/Vocabulario.h"
+#include "fb/Service.h"
+#include "sys/Dialogs.h"
+#include "sys/Exception.h"
+#include "sys/Guard.h"
+#include "sys/KeyPreview.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "Instrucao.h"
+#include "designer/Instrucao.h"
 
 #include <algorithm>
 

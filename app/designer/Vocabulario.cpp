@@ -1,6 +1,6 @@
-#include "Vocabulario.h"
+#include "designer/Vocabulario.h"
 
-#include "Dialogs.h"
+#include "sys/Dialogs.h"
 
 #include <QLineEdit>
 #include <QValidator>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Field.h"
+#include "dataset/Field.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,15 +1,15 @@
-#include "Tela_Cadastro.h"
+#include "editing/Tela_Cadastro.h"
 
-#include "ClientDataSet.h"
-#include "DBEdit.h"
-#include "DBMemo.h"
-#include "DBNavigator.h"
-#include "DataSource.h"
-#include "Dialogs.h"
-#include "Exception.h"
-#include "Formats.h"
-#include "Guard.h"
-#include "KeyPreview.h"
+#include "dataset/ClientDataSet.h"
+#include "dataset/DataSource.h"
+#include "dbctrls/DBEdit.h"
+#include "dbctrls/DBMemo.h"
+#include "dbctrls/DBNavigator.h"
+#include "sys/Dialogs.h"
+#include "sys/Exception.h"
+#include "sys/Formats.h"
+#include "sys/Guard.h"
+#include "sys/KeyPreview.h"
 
 #include <QAction>
 #include <QApplication>

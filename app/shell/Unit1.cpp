@@ -1,16 +1,16 @@
-#include "Unit1.h"
+#include "shell/Unit1.h"
 
-#include "About.h"
-#include "Configuracao.h"
-#include "Criar_Tabelas.h"
-#include "DataModule.h"
-#include "Dialogs.h"
-#include "Exception.h"
-#include "Formats.h"
-#include "Formulario.h"
-#include "Guard.h"
-#include "Platform.h"
-#include "Processes.h"
+#include "browser/Formulario.h"
+#include "data/Configuracao.h"
+#include "data/DataModule.h"
+#include "designer/Criar_Tabelas.h"
+#include "shell/About.h"
+#include "sys/Dialogs.h"
+#include "sys/Exception.h"
+#include "sys/Formats.h"
+#include "sys/Guard.h"
+#include "sys/Platform.h"
+#include "sys/Processes.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Dialogs.h"
-#include "Skin.h"
+#include "shell/Skin.h"
+#include "sys/Dialogs.h"
 
 #include <QMainWindow>
 #include <cstdint>

@@ -4,15 +4,15 @@
 // fresh database with a program folder of its own, the browser open on a table, and
 // reading back what the server holds through a connection of the test's own.
 
-#include "CachedTable.h"
-#include "ClientDataSet.h"
-#include "Configuracao.h"
-#include "DataModule.h"
-#include "Estado.h"
-#include "Formats.h"
-#include "Formulario.h"
-#include "IniFile.h"
-#include "TestDatabase.h"
+#include "browser/Formulario.h"
+#include "data/Configuracao.h"
+#include "data/DataModule.h"
+#include "data/Estado.h"
+#include "dataset/ClientDataSet.h"
+#include "ini/IniFile.h"
+#include "sys/Formats.h"
+#include "testsupport/CachedTable.h"
+#include "testsupport/TestDatabase.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "Catalogo.h"
-#include "Connection.h"
-#include "Query.h"
-#include "TestDatabase.h"
+#include "data/Catalogo.h"
+#include "fb/Query.h"
+#include "testsupport/Connection.h"
+#include "testsupport/TestDatabase.h"
 
 #include <QtTest>
 #include <optional>

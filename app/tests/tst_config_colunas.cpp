@@ -1,6 +1,6 @@
-#include "ConfigColunas.h"
-#include "Exception.h"
-#include "IniFile.h"
+#include "common/ConfigColunas.h"
+#include "ini/IniFile.h"
+#include "sys/Exception.h"
 
 #include <QFile>
 #include <QTemporaryDir>

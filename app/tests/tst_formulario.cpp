@@ -1,10 +1,10 @@
-#include "DBGrid.h"
-#include "DBNavigator.h"
-#include "Dialogs.h"
-#include "Field.h"
 #include "NavegadorTeste.h"
-#include "Unit1.h"
-#include "Widgets.h"
+#include "dataset/Field.h"
+#include "dbctrls/DBGrid.h"
+#include "dbctrls/DBNavigator.h"
+#include "shell/Unit1.h"
+#include "sys/Dialogs.h"
+#include "testsupport/Widgets.h"
 
 #include <QAction>
 #include <QLineEdit>

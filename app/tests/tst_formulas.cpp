@@ -1,10 +1,10 @@
-#include "CachedTable.h"
-#include "DataSource.h"
-#include "Dialogs.h"
-#include "Exception.h"
-#include "Formats.h"
-#include "Formulas.h"
-#include "TestDatabase.h"
+#include "common/Formulas.h"
+#include "dataset/DataSource.h"
+#include "sys/Dialogs.h"
+#include "sys/Exception.h"
+#include "sys/Formats.h"
+#include "testsupport/CachedTable.h"
+#include "testsupport/TestDatabase.h"
 
 #include <QtTest>
 #include <optional>

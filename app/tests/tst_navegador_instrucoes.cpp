@@ -1,7 +1,7 @@
-#include "Exception.h"
-#include "Exclusao.h"
-#include "Filtro.h"
-#include "Formats.h"
+#include "browser/Exclusao.h"
+#include "browser/Filtro.h"
+#include "sys/Exception.h"
+#include "sys/Formats.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
-#include "ClientDataSet.h"
-#include "Configuracao.h"
-#include "DataModule.h"
-#include "Exception.h"
-#include "ProgressoLeitura.h"
-#include "TestDatabase.h"
+#include "common/ProgressoLeitura.h"
+#include "data/Configuracao.h"
+#include "data/DataModule.h"
+#include "dataset/ClientDataSet.h"
+#include "sys/Exception.h"
+#include "testsupport/TestDatabase.h"
 
 #include <QProgressDialog>
 #include <QtTest>

@@ -1,12 +1,12 @@
-#include "DBEdit.h"
-#include "DBGrid.h"
-#include "DBMemo.h"
-#include "DBNavigator.h"
-#include "Dialogs.h"
-#include "Field.h"
 #include "NavegadorTeste.h"
-#include "Tela_Cadastro.h"
-#include "Widgets.h"
+#include "dataset/Field.h"
+#include "dbctrls/DBEdit.h"
+#include "dbctrls/DBGrid.h"
+#include "dbctrls/DBMemo.h"
+#include "dbctrls/DBNavigator.h"
+#include "editing/Tela_Cadastro.h"
+#include "sys/Dialogs.h"
+#include "testsupport/Widgets.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

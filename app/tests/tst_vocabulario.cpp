@@ -1,8 +1,8 @@
-#include "Configuracao.h"
-#include "DataModule.h"
-#include "Dialogs.h"
-#include "TestDatabase.h"
-#include "Vocabulario.h"
+#include "data/Configuracao.h"
+#include "data/DataModule.h"
+#include "designer/Vocabulario.h"
+#include "sys/Dialogs.h"
+#include "testsupport/TestDatabase.h"
 
 #include <QLineEdit>
 #include <QtTest>

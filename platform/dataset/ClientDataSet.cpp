@@ -1,9 +1,9 @@
-#include "ClientDataSet.h"
+#include "dataset/ClientDataSet.h"
 
-#include "DataSource.h"
-#include "Exception.h"
-#include "Provider.h"
-#include "RecordCache.h"
+#include "dataset/DataSource.h"
+#include "dataset/Provider.h"
+#include "dataset/RecordCache.h"
+#include "sys/Exception.h"
 
 #include <ibase.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Field.h"
-#include "Value.h"
+#include "dataset/Field.h"
+#include "fb/Value.h"
 
 #include <QString>
 #include <QStringList>

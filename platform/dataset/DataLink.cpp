@@ -1,6 +1,6 @@
-#include "DataLink.h"
+#include "dataset/DataLink.h"
 
-#include "DataSource.h"
+#include "dataset/DataSource.h"
 
 namespace dataset {
 

@@ -1,6 +1,6 @@
-#include "DataSource.h"
+#include "dataset/DataSource.h"
 
-#include "DataLink.h"
+#include "dataset/DataLink.h"
 
 #include <algorithm>
 

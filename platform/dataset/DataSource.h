@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ClientDataSet.h"
+#include "dataset/ClientDataSet.h"
 
 #include <functional>
 #include <vector>

@@ -1,9 +1,9 @@
-#include "Field.h"
+#include "dataset/Field.h"
 
-#include "ClientDataSet.h"
-#include "Exception.h"
-#include "Formats.h"
-#include "Query.h"
+#include "dataset/ClientDataSet.h"
+#include "fb/Query.h"
+#include "sys/Exception.h"
+#include "sys/Formats.h"
 
 #include <ibase.h>
 

@@ -1,9 +1,9 @@
-#include "Provider.h"
+#include "dataset/Provider.h"
 
-#include "Exception.h"
-#include "SqlText.h"
-#include "Transaction.h"
-#include "UpdateSql.h"
+#include "dataset/SqlText.h"
+#include "dataset/UpdateSql.h"
+#include "fb/Transaction.h"
+#include "sys/Exception.h"
 
 #include <ibase.h>
 

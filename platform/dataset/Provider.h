@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Query.h"
-#include "RecordChange.h"
-#include "Value.h"
+#include "dataset/RecordChange.h"
+#include "fb/Query.h"
+#include "fb/Value.h"
 
 #include <QString>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "RecordCache.h"
+#include "dataset/RecordCache.h"
 
-#include "Query.h"
-#include "TextArena.h"
+#include "dataset/TextArena.h"
+#include "fb/Query.h"
 
 #include <algorithm>
 #include <bit>

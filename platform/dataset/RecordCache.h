@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ChunkedVector.h"
-#include "TextOrder.h"
-#include "Value.h"
+#include "dataset/ChunkedVector.h"
+#include "dataset/TextOrder.h"
+#include "fb/Value.h"
 
 #include <QString>
 #include <cstdint>

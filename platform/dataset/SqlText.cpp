@@ -1,4 +1,4 @@
-#include "SqlText.h"
+#include "dataset/SqlText.h"
 
 #include <QRegularExpression>
 #include <QSet>

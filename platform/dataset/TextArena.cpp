@@ -1,6 +1,6 @@
-#include "TextArena.h"
+#include "dataset/TextArena.h"
 
-#include "Exception.h"
+#include "sys/Exception.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TextOrder.h"
+#include "dataset/TextOrder.h"
 
 #include <cstdint>
 #include <memory>

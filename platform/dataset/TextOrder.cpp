@@ -1,4 +1,4 @@
-#include "TextOrder.h"
+#include "dataset/TextOrder.h"
 
 #include <QChar>
 #include <algorithm>

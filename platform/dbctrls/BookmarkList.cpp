@@ -1,6 +1,6 @@
-#include "BookmarkList.h"
+#include "dbctrls/BookmarkList.h"
 
-#include "DataSetModel.h"
+#include "dbctrls/DataSetModel.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ClientDataSet.h"
+#include "dataset/ClientDataSet.h"
 
 #include <cstdint>
 #include <unordered_set>

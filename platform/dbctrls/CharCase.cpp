@@ -1,6 +1,6 @@
-#include "CharCase.h"
+#include "dbctrls/CharCase.h"
 
-#include "Formats.h"
+#include "sys/Formats.h"
 
 namespace dbctrls {
 

@@ -1,7 +1,7 @@
-#include "DBEdit.h"
+#include "dbctrls/DBEdit.h"
 
-#include "Exception.h"
-#include "Field.h"
+#include "dataset/Field.h"
+#include "sys/Exception.h"
 
 #include <QScopedValueRollback>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CharCase.h"
-#include "EditMask.h"
-#include "FieldDataLink.h"
+#include "dbctrls/CharCase.h"
+#include "dbctrls/EditMask.h"
+#include "dbctrls/FieldDataLink.h"
 
 #include <QLineEdit>
 

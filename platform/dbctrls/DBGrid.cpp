@@ -1,9 +1,9 @@
-#include "DBGrid.h"
+#include "dbctrls/DBGrid.h"
 
-#include "DataSetModel.h"
-#include "DataSource.h"
-#include "Field.h"
-#include "Guard.h"
+#include "dataset/DataSource.h"
+#include "dataset/Field.h"
+#include "dbctrls/DataSetModel.h"
+#include "sys/Guard.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

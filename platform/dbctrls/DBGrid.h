@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BookmarkList.h"
+#include "dbctrls/BookmarkList.h"
 
 #include <QTableView>
 

@@ -1,6 +1,6 @@
-#include "DBMemo.h"
+#include "dbctrls/DBMemo.h"
 
-#include "Field.h"
+#include "dataset/Field.h"
 
 #include <QScopedValueRollback>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CharCase.h"
-#include "FieldDataLink.h"
+#include "dbctrls/CharCase.h"
+#include "dbctrls/FieldDataLink.h"
 
 #include <QPlainTextEdit>
 

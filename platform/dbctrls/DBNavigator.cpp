@@ -1,9 +1,9 @@
-#include "DBNavigator.h"
+#include "dbctrls/DBNavigator.h"
 
-#include "ClientDataSet.h"
-#include "DataSource.h"
-#include "Dialogs.h"
-#include "Guard.h"
+#include "dataset/ClientDataSet.h"
+#include "dataset/DataSource.h"
+#include "sys/Dialogs.h"
+#include "sys/Guard.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
-#include "DataSetModel.h"
+#include "dbctrls/DataSetModel.h"
 
-#include "ClientDataSet.h"
-#include "DataSource.h"
-#include "Field.h"
+#include "dataset/ClientDataSet.h"
+#include "dataset/DataSource.h"
+#include "dataset/Field.h"
 
 namespace dbctrls {
 

@@ -1,9 +1,9 @@
-#include "FieldDataLink.h"
+#include "dbctrls/FieldDataLink.h"
 
-#include "ClientDataSet.h"
-#include "DataSource.h"
-#include "Field.h"
-#include "Guard.h"
+#include "dataset/ClientDataSet.h"
+#include "dataset/DataSource.h"
+#include "dataset/Field.h"
+#include "sys/Guard.h"
 
 #include <QKeyEvent>
 #include <QScopedValueRollback>

@@ -1,6 +1,6 @@
-#include "Client.h"
+#include "fb/Client.h"
 
-#include "Database.h"
+#include "fb/Database.h"
 
 #include <ibase.h>
 

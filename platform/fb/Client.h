@@ -4,7 +4,7 @@
 // a reusable status vector, owned references, parameter blocks, and the one
 // translation of a client failure into fb::Error.
 
-#include "Error.h"
+#include "fb/Error.h"
 
 #include <firebird/Interface.h>
 

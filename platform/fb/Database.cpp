@@ -1,8 +1,8 @@
-#include "Database.h"
+#include "fb/Database.h"
 
-#include "Client.h"
-#include "Query.h"
-#include "Transaction.h"
+#include "fb/Client.h"
+#include "fb/Query.h"
+#include "fb/Transaction.h"
 
 #include <ibase.h>
 

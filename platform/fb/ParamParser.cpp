@@ -1,4 +1,4 @@
-#include "ParamParser.h"
+#include "fb/ParamParser.h"
 
 namespace fb::detail {
 

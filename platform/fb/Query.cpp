@@ -1,9 +1,9 @@
-#include "Query.h"
+#include "fb/Query.h"
 
-#include "Client.h"
-#include "Database.h"
-#include "ParamParser.h"
-#include "Transaction.h"
+#include "fb/Client.h"
+#include "fb/Database.h"
+#include "fb/ParamParser.h"
+#include "fb/Transaction.h"
 
 #include <ibase.h>
 

@@ -1,7 +1,7 @@
-#include "Service.h"
+#include "fb/Service.h"
 
-#include "Client.h"
-#include "Error.h"
+#include "fb/Client.h"
+#include "fb/Error.h"
 
 #include <ibase.h>
 

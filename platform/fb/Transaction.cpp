@@ -1,8 +1,8 @@
-#include "Transaction.h"
+#include "fb/Transaction.h"
 
-#include "Client.h"
-#include "Database.h"
-#include "Query.h"
+#include "fb/Client.h"
+#include "fb/Database.h"
+#include "fb/Query.h"
 
 #include <ibase.h>
 

@@ -1,6 +1,6 @@
-#include "IniFile.h"
+#include "ini/IniFile.h"
 
-#include "Exception.h"
+#include "sys/Exception.h"
 
 #include <QFile>
 #include <QSaveFile>

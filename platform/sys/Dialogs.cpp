@@ -1,4 +1,4 @@
-#include "Dialogs.h"
+#include "sys/Dialogs.h"
 
 #include <QApplication>
 #include <QInputDialog>

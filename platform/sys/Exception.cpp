@@ -1,4 +1,4 @@
-#include "Exception.h"
+#include "sys/Exception.h"
 
 namespace sys {
 

@@ -1,4 +1,4 @@
-#include "Formats.h"
+#include "sys/Formats.h"
 
 #include <QRegularExpression>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "Guard.h"
+#include "sys/Guard.h"
 
-#include "Dialogs.h"
-#include "Exception.h"
+#include "sys/Dialogs.h"
+#include "sys/Exception.h"
 
 namespace sys {
 

@@ -1,6 +1,6 @@
-#include "KeyPreview.h"
+#include "sys/KeyPreview.h"
 
-#include "Guard.h"
+#include "sys/Guard.h"
 
 #include <QApplication>
 #include <QFocusEvent>

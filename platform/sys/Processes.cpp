@@ -1,4 +1,4 @@
-#include "Processes.h"
+#include "sys/Processes.h"
 
 #include <QClipboard>
 #include <QDesktopServices>

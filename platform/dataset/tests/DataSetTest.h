@@ -4,8 +4,8 @@
 // components over one test database) and its reading of the database back on a
 // connection of its own.
 
-#include "CachedTable.h"
-#include "TestDatabase.h"
+#include "testsupport/CachedTable.h"
+#include "testsupport/TestDatabase.h"
 
 #include <QStringList>
 #include <QTest>

@@ -2,8 +2,8 @@
 // bookmarks, refresh, memo reading, cancelled opening and notifications.
 
 #include "DataSetTest.h"
-#include "DataSource.h"
-#include "Exception.h"
+#include "dataset/DataSource.h"
+#include "sys/Exception.h"
 
 #include <ibase.h>
 

@@ -1,7 +1,7 @@
 // Changes of the cached data set reaching the database through the provider.
 
 #include "DataSetTest.h"
-#include "Exception.h"
+#include "sys/Exception.h"
 
 using dataset::ClientDataSet;
 

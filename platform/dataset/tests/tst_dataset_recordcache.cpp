@@ -1,7 +1,7 @@
 // The cache's sort against the plain definition of the order: a stable sort
 // with the full comparison, column after column.
 
-#include "RecordCache.h"
+#include "dataset/RecordCache.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,6 +1,6 @@
 // Statement text the provider writes.
 
-#include "SqlText.h"
+#include "dataset/SqlText.h"
 
 #include <QTest>
 

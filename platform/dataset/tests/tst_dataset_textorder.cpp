@@ -1,6 +1,6 @@
 // Brazilian Portuguese text order of the cache.
 
-#include "TextOrder.h"
+#include "dataset/TextOrder.h"
 
 #include <QTest>
 

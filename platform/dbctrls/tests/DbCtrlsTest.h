@@ -4,10 +4,10 @@
 // opened into testsupport's cached table behind a data source, wired as the program
 // wires it.
 
-#include "CachedTable.h"
-#include "ClientDataSet.h"
-#include "DataSource.h"
-#include "TestDatabase.h"
+#include "dataset/ClientDataSet.h"
+#include "dataset/DataSource.h"
+#include "testsupport/CachedTable.h"
+#include "testsupport/TestDatabase.h"
 
 #include <QStringList>
 #include <QTest>

@@ -1,10 +1,10 @@
-#include "DBEdit.h"
-#include "DBMemo.h"
 #include "DbCtrlsTest.h"
-#include "Dialogs.h"
-#include "Exception.h"
-#include "Field.h"
-#include "Widgets.h"
+#include "dataset/Field.h"
+#include "dbctrls/DBEdit.h"
+#include "dbctrls/DBMemo.h"
+#include "sys/Dialogs.h"
+#include "sys/Exception.h"
+#include "testsupport/Widgets.h"
 
 #include <QApplication>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
-#include "DBGrid.h"
-#include "DataSetModel.h"
 #include "DbCtrlsTest.h"
-#include "Field.h"
+#include "dataset/Field.h"
+#include "dbctrls/DBGrid.h"
+#include "dbctrls/DataSetModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

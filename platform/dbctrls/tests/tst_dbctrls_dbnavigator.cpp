@@ -1,7 +1,7 @@
-#include "DBNavigator.h"
 #include "DbCtrlsTest.h"
-#include "Dialogs.h"
-#include "Field.h"
+#include "dataset/Field.h"
+#include "dbctrls/DBNavigator.h"
+#include "sys/Dialogs.h"
 
 #include <QApplication>
 #include <QToolButton>

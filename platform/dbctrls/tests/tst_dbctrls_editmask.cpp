@@ -1,4 +1,4 @@
-#include "EditMask.h"
+#include "dbctrls/EditMask.h"
 
 #include <QTest>
 

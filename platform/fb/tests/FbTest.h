@@ -3,12 +3,12 @@
 // What the tests of the Firebird layer share: testsupport's connection to the case's
 // database and the capture of a refusal's text.
 
-#include "Connection.h"
-#include "Database.h"
-#include "Error.h"
-#include "Query.h"
-#include "TestDatabase.h"
-#include "Transaction.h"
+#include "fb/Database.h"
+#include "fb/Error.h"
+#include "fb/Query.h"
+#include "fb/Transaction.h"
+#include "testsupport/Connection.h"
+#include "testsupport/TestDatabase.h"
 
 #include <QTest>
 #include <functional>

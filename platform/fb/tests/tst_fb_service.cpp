@@ -1,5 +1,5 @@
 #include "FbTest.h"
-#include "Service.h"
+#include "fb/Service.h"
 
 #include <QFile>
 

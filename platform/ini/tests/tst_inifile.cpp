@@ -1,5 +1,5 @@
-#include "Exception.h"
-#include "IniFile.h"
+#include "ini/IniFile.h"
+#include "sys/Exception.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
-#include "Dialogs.h"
-#include "Exception.h"
-#include "Formats.h"
-#include "Guard.h"
-#include "KeyPreview.h"
-#include "Processes.h"
+#include "sys/Dialogs.h"
+#include "sys/Exception.h"
+#include "sys/Formats.h"
+#include "sys/Guard.h"
+#include "sys/KeyPreview.h"
+#include "sys/Processes.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Estado.h"
+#include "data/Estado.h"
 
 // The connection section of the settings file and the defaults of its keys.
 namespace Configuracao {

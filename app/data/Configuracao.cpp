@@ -1,6 +1,6 @@
-#include "Configuracao.h"
+#include "data/Configuracao.h"
 
-#include "IniFile.h"
+#include "ini/IniFile.h"
 
 #include <QFile>
 
