@@ -34,6 +34,7 @@
 #include <QListWidget>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QStatusBar>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -150,10 +151,12 @@ TfrmForm::TfrmForm(QWidget* dono) : QDialog(dono)
     CriarPainelSuperior();
     CriarOrdenacao();
     CriarGrade();
+    CriarBarraDeStatus();
     principal->addWidget(Panel1);
     principal->addWidget(GroupBox3);
     principal->addWidget(DBNavigator1);
     principal->addWidget(DBGrid1, 1);
+    principal->addWidget(StatusBar1);
     DefinirOrdemDeTabulacao();
 
     FormCreate();
@@ -317,6 +320,24 @@ void TfrmForm::CriarGrade()
     connect(DBGrid1, &DBGrid::dblClick, this, [this] { sys::Guard([this] { DBGrid1DblClick(); }); });
 }
 
+void TfrmForm::CriarBarraDeStatus()
+{
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    const int larguras[3] = {100, 400, 300};
+    for (int i = 0; i < 3; ++i) {
+        Painel[i] = new QLabel(StatusBar1);
+        Painel[i]->setObjectName(QStringLiteral("Painel%1").arg(i));
+        Painel[i]->setFixedWidth(larguras[i]);
+        Painel[i]->setFrameShape(QFrame::StyledPanel);
+        StatusBar1->addWidget(Painel[i]);
+    }
+    Painel[0]->setAlignment(Qt::AlignCenter);
+    Painel[2]->setText(QString::fromUtf8("Procurar = F1 => Selecione a colana no grid no qual deseja ralizar a busca "
+                                         "/ F4 => Exclusão Forçada"));
+}
+
 void TfrmForm::DefinirOrdemDeTabulacao()
 {
     const QWidget* ordem[] = {Tabela, Campo, Comboopcao, Filtro1, Filtro2, LFiltro, OrdCampos, Edit1, DBGrid1};
@@ -380,6 +401,7 @@ QStringList TfrmForm::ColunasDoCampo() const
 void TfrmForm::TabelaChange()
 {
     Campo->clear();
+    OrdCampos->clear();
     btOrdenarClick();
     DADOS->TABELA.SetIndexFieldNames(QString());
     ReiniciarEstado();
@@ -417,14 +439,20 @@ void TfrmForm::ReiniciarEstado()
     DADOS->IBU.SetDeleteSql(QString());
 }
 
+// A table that fails to open leaves nothing of the one before: no records, no table chosen.
 void TfrmForm::AbrirTabela()
 {
+    auto falhou = qScopeGuard([this] {
+        DADOS->TABELA.Close();
+        Tabela->setCurrentIndex(-1);
+    });
     fb::Query& leitura = DADOS->IBTable;
     leitura.close();
     leitura.setSql(QStringLiteral("select * from ") + TabelaAberta());
     leitura.open();
     DADOS->TABELA.Close();
     DADOS->TABELA.Open();
+    falhou.dismiss();
 }
 
 // Masks, money display and rules of the open table's columns.

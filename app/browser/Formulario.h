@@ -15,6 +15,7 @@ class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QStatusBar;
 class QToolButton;
 
 namespace dbctrls {
@@ -76,6 +77,8 @@ public:
 
     dbctrls::DBNavigator* DBNavigator1;
     dbctrls::DBGrid* DBGrid1;
+    QStatusBar* StatusBar1;
+    QLabel* Painel[3];  // record count, sums of the CALCULAR columns, the search and deletion keys
     QListWidget* ListaCampos;  // hidden: the CALCULAR columns
     dataset::DataSource DS;
     QObject* ActionList1;
@@ -113,6 +116,7 @@ private:
     void CriarFiltro();
     void CriarOrdenacao();
     void CriarGrade();
+    void CriarBarraDeStatus();
     void DefinirOrdemDeTabulacao();
     QToolButton* Botao(QWidget* pai, const QString& nome, const QString& texto, void (TfrmForm::*handler)());
     bool TeclaDoControle(QObject* controle, const QKeyEvent& tecla);

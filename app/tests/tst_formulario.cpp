@@ -11,6 +11,8 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QScreen>
+#include <QLabel>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
@@ -187,6 +189,61 @@ private slots:
         QCOMPARE(DADOS->TABELA.IndexFieldNames(), QString());
         QCOMPARE(DADOS->TABELA.CommandText(), QString());
         QCOMPARE(DADOS->IBU.DeleteSql(), QString());  // a deletion never reaches the table opened before
+    }
+
+    void orderingListFollowsTheOpenTable()
+    {
+        programa_.db().exec(QStringLiteral("CREATE TABLE T1 (A INTEGER, B VARCHAR(5))"));
+        programa_.db().exec(QStringLiteral("CREATE TABLE T2 (C INTEGER, D VARCHAR(5))"));
+        programa_.db().exec(QStringLiteral("INSERT INTO T2 VALUES (2, 'X')"));
+        programa_.db().exec(QStringLiteral("INSERT INTO T2 VALUES (1, 'Y')"));
+        sys::ScriptedResponder responder;
+        TfrmForm& f = programa_.abrir();
+        escolher(f.Tabela, QStringLiteral("T1"));
+        escolher(f.Tabela, QStringLiteral("T2"));
+
+        QStringList itens;
+        for (int i = 0; i < f.OrdCampos->count(); ++i)
+            itens << f.OrdCampos->itemText(i);
+        QCOMPARE(itens, QStringList({"C", "D"}));
+        escolher(f.OrdCampos, QStringLiteral("C"));
+        QCOMPARE(Coluna("C"), QStringList({"1", "2"}));
+        QCOMPARE(responder.texts(), QStringList());
+    }
+
+    void aTableThatFailsToOpenLeavesTheGridEmpty()
+    {
+        programa_.db().exec(QStringLiteral("CREATE TABLE SUMIRA (X INTEGER)"));
+        sys::ScriptedResponder responder;
+        TfrmForm& f = abrirClientes();
+        programa_.db().exec(QStringLiteral("DROP TABLE SUMIRA"));  // listed, but gone when chosen
+
+        escolher(f.Tabela, QStringLiteral("SUMIRA"));
+
+        QCOMPARE(responder.texts().size(), 1);
+        QVERIFY2(responder.texts().front().contains(QStringLiteral("SUMIRA")), qPrintable(responder.texts().front()));
+        QVERIFY(!DADOS->TABELA.Active());
+        QCOMPARE(f.DBGrid1->model()->rowCount(), 0);
+        QCOMPARE(f.Tabela->currentIndex(), -1);
+        responder.clear();
+        QTest::mouseClick(f.btCad, Qt::LeftButton);
+        QCOMPARE(responder.texts(), QStringList{"Selecione uma Tabela Primeiro"});
+    }
+
+    void statusBarShowsTheSearchAndDeletionKeys()
+    {
+        TfrmForm& f = programa_.abrir();
+        QCOMPARE(f.StatusBar1->objectName(), QStringLiteral("StatusBar1"));
+        QVERIFY(f.StatusBar1->isVisible());
+        const int larguras[3] = {100, 400, 300};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(f.Painel[i]->objectName(), QStringLiteral("Painel%1").arg(i));
+            QCOMPARE(f.Painel[i]->width(), larguras[i]);
+            QVERIFY(f.StatusBar1->isAncestorOf(f.Painel[i]));
+        }
+        QCOMPARE(f.Painel[2]->text(), QString::fromUtf8("Procurar = F1 => Selecione a colana no grid no qual deseja "
+                                                        "ralizar a busca / F4 => Exclusão Forçada"));
+        QVERIFY(!f.DBGrid1->rowLines());
     }
 
     void keyboardPathAddsAConditionAndTheGridWaitsForExecutar()

@@ -7,6 +7,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScopedValueRollback>
 #include <algorithm>
 
@@ -20,6 +21,7 @@ DBGrid::DBGrid(QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setWordWrap(false);
+    setShowGrid(false);  // the column lines are ours (paintColumnLines)
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     verticalHeader()->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("\u25B6")) + 12);
@@ -71,6 +73,45 @@ void DBGrid::keyPressEvent(QKeyEvent* event)
         return;
     event->accept();
     QTableView::keyPressEvent(event);
+}
+
+void DBGrid::keyboardSearch(const QString&)
+{
+}
+
+void DBGrid::setRowLines(bool rowLines)
+{
+    rowLines_ = rowLines;
+    setShowGrid(rowLines);
+    viewport()->update();
+}
+
+void DBGrid::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    if (!rowLines_)
+        paintColumnLines();
+}
+
+// The line Qt's own grid draws at each column's right edge, down to the last row.
+void DBGrid::paintColumnLines()
+{
+    const int rows = model_->rowCount();
+    if (rows == 0)
+        return;
+    const int bottom = std::min(viewport()->height(), rowViewportPosition(rows - 1) + rowHeight(rows - 1));
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QColor color = QColor::fromRgba(uint(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    QPainter painter(viewport());
+    painter.setPen(QPen(color, 0, gridStyle()));
+    for (int column = 0; column < model_->columnCount(); ++column) {
+        if (isColumnHidden(column))
+            continue;
+        const int x = columnViewportPosition(column) + columnWidth(column) - 1;
+        if (x >= 0 && x < viewport()->width())
+            painter.drawLine(x, 0, x, bottom - 1);
+    }
 }
 
 // Width of a column before the program sizes it: its field's display width in

@@ -21,6 +21,9 @@ class DataSetModel;
 // Default column widths come from the fields' display widths when the data set
 // opens (or gets other fields); widths set afterwards (setColumnWidth) stay while
 // the records are read again, sorted or edited.
+//
+// Typed characters never move the cursor (no keyboard search): the record stays the
+// one the user chose. Lines are drawn between columns only, unless row lines are asked for.
 class DBGrid : public QTableView {
     Q_OBJECT
 public:
@@ -37,6 +40,9 @@ public:
     void SetSelectedIndex(int column);
     dataset::Field* SelectedField() const;
 
+    void setRowLines(bool rowLines);
+    bool rowLines() const { return rowLines_; }
+
 signals:
     void dblClick();  // a double click on a cell
     // A key pressed in the grid, before the grid handles it. The event arrives
@@ -46,16 +52,20 @@ signals:
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyboardSearch(const QString& search) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void applyDefaultWidths();
     void followCurrentRecord(int row);
     void moveCursorTo(int row);
+    void paintColumnLines();
 
     DataSetModel* model_;
     BookmarkList selectedRows_;
     int selectedColumn_ = 0;
     bool following_ = false;  // the grid's cursor is being put on the data set's record
+    bool rowLines_ = false;
 };
 
 } // namespace dbctrls

@@ -42,6 +42,9 @@ private slots:
     void widthsSurviveReload();
     void hooks();
     void selectedRowsSurviveEnableControls();
+    void typedLettersLeaveTheRecord();
+    void linesBetweenColumnsOnly_data();
+    void linesBetweenColumnsOnly();
 };
 
 // The model stays consistent (checked by QAbstractItemModelTester) through what the
@@ -192,6 +195,56 @@ void tst_DBGrid::selectedRowsSurviveEnableControls()
     QCOMPARE(names, (QStringList{"DORA", "ANA", "CAIO", "BIA"}));
     t->data.Close();
     QCOMPARE(selected.Count(), 0);
+}
+
+// A typed letter is no search: the record stays the one the user chose.
+void tst_DBGrid::typedLettersLeaveTheRecord()
+{
+    DBC_OPEN_TABLE(t, (fourPeople));
+    DBGrid grid;
+    grid.resize(500, 300);
+    grid.setDataSource(&t->source);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.SetSelectedIndex(1);
+    grid.setFocus();
+
+    QTest::keyClicks(&grid, QStringLiteral("CB"));
+
+    QCOMPARE(t->data.RecNo(), 1);
+    QCOMPARE(grid.currentIndex().row(), 0);
+}
+
+void tst_DBGrid::linesBetweenColumnsOnly_data()
+{
+    QTest::addColumn<bool>("rowLines");
+    QTest::newRow("column lines") << false;
+    QTest::newRow("column and row lines") << true;
+}
+
+// Between two rows of one column the grid draws no line unless asked to; between two
+// columns it always does.
+void tst_DBGrid::linesBetweenColumnsOnly()
+{
+    QFETCH(bool, rowLines);
+    DBC_OPEN_TABLE(t, (fourPeople));
+    DBGrid grid;
+    grid.resize(500, 300);
+    grid.setDataSource(&t->source);
+    grid.setRowLines(rowLines);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    t->data.Last();  // the current cell's focus frame away from where we look
+    const QImage image = grid.viewport()->grab().toImage();
+    const QColor background = image.pixelColor(grid.visualRect(grid.model()->index(1, 0)).center() + QPoint(20, 0));
+
+    // Qt's grid draws its lines on the last pixel of each cell.
+    const QRect secondRow = grid.visualRect(grid.model()->index(1, 1));
+    const QColor betweenColumns = image.pixelColor(grid.columnViewportPosition(1) - 1, secondRow.center().y());
+    const QColor betweenRows = image.pixelColor(secondRow.center().x(), grid.rowViewportPosition(2) - 1);
+
+    QVERIFY(betweenColumns != background);
+    QCOMPARE(betweenRows != background, rowLines);
 }
 
 QTEST_MAIN(tst_DBGrid)
