@@ -3,6 +3,7 @@
 #include "browser/Exclusao.h"
 #include "browser/LarguraColunas.h"
 #include "common/ConfigColunas.h"
+#include "common/Janela.h"
 #include "common/ProgressoLeitura.h"
 #include "data/Catalogo.h"
 #include "data/DataModule.h"
@@ -114,11 +115,6 @@ bool ColunaInteira(const fb::Column& coluna)
     return (coluna.type == SQL_SHORT || coluna.type == SQL_LONG || coluna.type == SQL_INT64) && coluna.scale == 0;
 }
 
-bool Enter(const QKeyEvent& tecla)
-{
-    return tecla.key() == Qt::Key_Return || tecla.key() == Qt::Key_Enter;
-}
-
 } // namespace
 
 TfrmForm::TfrmForm(QWidget* dono) : QDialog(dono)
@@ -127,10 +123,7 @@ TfrmForm::TfrmForm(QWidget* dono) : QDialog(dono)
     setWindowTitle(QString::fromUtf8("Formulário"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
-    QPalette cores = palette();
-    cores.setColor(QPalette::Window, Qt::white);
-    setPalette(cores);
-    setAutoFillBackground(true);
+    FundoBranco(*this);
     setFixedSize(817, 534);
 
     DS.SetDataSet(&DADOS->TABELA);
@@ -180,7 +173,7 @@ QToolButton* TfrmForm::Botao(QWidget* pai, const QString& nome, const QString& t
     botao->setCursor(Qt::PointingHandCursor);
     botao->setFocusPolicy(Qt::NoFocus);
     botao->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    connect(botao, &QToolButton::clicked, this, [this, handler] { sys::Guard([this, handler] { (this->*handler)(); }); });
+    AoSinal(botao, &QToolButton::clicked, [this, handler] { (this->*handler)(); });
     return botao;
 }
 
@@ -372,8 +365,7 @@ void TfrmForm::FormShow()
         const QSize area = principal->screen()->availableGeometry().size();
         setFixedSize(area.width() - 10, area.height() - 95);
     }
-    if (screen())
-        move(screen()->availableGeometry().center() - rect().center());  // centred on the desktop
+    Centralizar(*this);
     if (!DADOS->Base.connected())
         DADOS->Conectar();
     Tabela->addItems(Catalogo::Tabelas(DADOS->Query));

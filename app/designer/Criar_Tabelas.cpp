@@ -1,5 +1,7 @@
 #include "designer/Criar_Tabelas.h"
 
+#include "common/Janela.h"
+
 #include "data/Configuracao.h"
 #include "data/DataModule.h"
 #include "designer/Instrucao.h"
@@ -91,10 +93,7 @@ TfrmTabelas::TfrmTabelas(QWidget* dono) : QDialog(dono)
     setObjectName(QStringLiteral("frmTabelas"));
     setWindowTitle(QStringLiteral("Criar Tabelas"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    QPalette cores = palette();
-    cores.setColor(QPalette::Window, Qt::white);
-    setPalette(cores);
-    setAutoFillBackground(true);
+    FundoBranco(*this);
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -116,12 +115,14 @@ TfrmTabelas::TfrmTabelas(QWidget* dono) : QDialog(dono)
         },
         [this](QObject* controle) { ControleSaiu(controle); });
     frmTabelas = this;
+    Estado().DesignerAberto = true;
     sys::Guard([this] { FormCreate(); });
 }
 
 TfrmTabelas::~TfrmTabelas()
 {
     frmTabelas = nullptr;
+    Estado().DesignerAberto = false;
 }
 
 void TfrmTabelas::CriarPaginaCriarTabela()
@@ -197,7 +198,7 @@ QToolButton* TfrmTabelas::Botao(const QString& nome, const QString& texto, bool 
     botao->setFocusPolicy(Qt::NoFocus);
     if (negrito)
         botao->setFont(Negrito(botao->font()));
-    connect(botao, &QToolButton::clicked, this, [this, handler] { sys::Guard([this, handler] { (this->*handler)(); }); });
+    AoSinal(botao, &QToolButton::clicked, [this, handler] { (this->*handler)(); });
     return botao;
 }
 
@@ -214,8 +215,7 @@ void TfrmTabelas::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    if (const QScreen* tela = screen())
-        move(tela->availableGeometry().center() - rect().center());
+    Centralizar(*this);
     activateWindow();  // takes the keyboard as it appears, with or without a window manager
     sys::Guard([this] { FormShow(); });
     if (PageControl1->currentWidget() == TabSheet1)
@@ -250,18 +250,6 @@ bool TfrmTabelas::TeclaDoControle(QObject* controle, const QKeyEvent& tecla)
 }
 
 // The focus moves once the key has been processed.
-bool TfrmTabelas::ProximoControle()
-{
-    QMetaObject::invokeMethod(this, [this] { focusNextPrevChild(true); }, Qt::QueuedConnection);
-    return true;
-}
-
-bool TfrmTabelas::ControleAnterior()
-{
-    QMetaObject::invokeMethod(this, [this] { focusNextPrevChild(false); }, Qt::QueuedConnection);
-    return true;
-}
-
 void TfrmTabelas::FormCreate()
 {
     PageControl1->setCurrentWidget(TabSheet1);
@@ -287,13 +275,7 @@ bool TfrmTabelas::FormKeyDown(const QKeyEvent& tecla)
 
 bool TfrmTabelas::EdTabelaKeyDown(const QKeyEvent& tecla)
 {
-    switch (tecla.key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Down: return ProximoControle();
-    case Qt::Key_Up: return ControleAnterior();
-    default: return false;
-    }
+    return TeclaDeDialogo(*this, tecla);
 }
 
 bool TfrmTabelas::edCampoKeyDown(const QKeyEvent& tecla)
@@ -303,8 +285,10 @@ bool TfrmTabelas::edCampoKeyDown(const QKeyEvent& tecla)
 
 bool TfrmTabelas::ComboTipoKeyDown(const QKeyEvent& tecla)
 {
-    const bool enter = tecla.key() == Qt::Key_Return || tecla.key() == Qt::Key_Enter;
-    return enter && ProximoControle();
+    if (!Enter(tecla))
+        return false;
+    MoverFoco(*this, true);
+    return true;
 }
 
 bool TfrmTabelas::edTamanhoKeyDown(const QKeyEvent& tecla)
@@ -315,8 +299,10 @@ bool TfrmTabelas::edTamanhoKeyDown(const QKeyEvent& tecla)
 // Enter goes back to the size field.
 bool TfrmTabelas::EdPrecisaoKeyDown(const QKeyEvent& tecla)
 {
-    if (tecla.key() == Qt::Key_Return || tecla.key() == Qt::Key_Enter)
-        return ControleAnterior();
+    if (Enter(tecla)) {
+        MoverFoco(*this, false);
+        return true;
+    }
     return EdTabelaKeyDown(tecla);
 }
 

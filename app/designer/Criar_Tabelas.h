@@ -70,8 +70,6 @@ private:
     QToolButton* Botao(const QString& nome, const QString& texto, bool negrito, void (TfrmTabelas::*handler)());
     bool TeclaDoControle(QObject* controle, const QKeyEvent& tecla);
     void ControleSaiu(QObject* controle);
-    bool ProximoControle();
-    bool ControleAnterior();
 
     QStringList Linhas() const;
     void MostrarLinhas(const QStringList& linhas);

@@ -1,5 +1,7 @@
 #include "editing/Tela_Cadastro.h"
 
+#include "common/Janela.h"
+
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSource.h"
 #include "dbctrls/DBEdit.h"
@@ -69,10 +71,7 @@ TFormCad::TFormCad(QWidget* dono, dataset::DataSource* fonte) : QDialog(dono), f
     setWindowTitle(QStringLiteral("Cadastro"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
-    QPalette cores = palette();
-    cores.setColor(QPalette::Window, Qt::white);
-    setPalette(cores);
-    setAutoFillBackground(true);
+    FundoBranco(*this);
 
     StatusBar1 = new QLabel(AvisoTeclas, this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -189,8 +188,7 @@ void TFormCad::FormShow()
 
 bool TFormCad::Editando() const
 {
-    const dataset::DataSetState estado = fonte_->State();
-    return estado == dataset::DataSetState::Edit || estado == dataset::DataSetState::Insert;
+    return fonte_->DataSet() && fonte_->DataSet()->Editing();
 }
 
 bool TFormCad::MemoComFoco() const

@@ -1,5 +1,7 @@
 #include "shell/About.h"
 
+#include "common/Janela.h"
+
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -55,7 +57,7 @@ TfrmAbout::TfrmAbout(QWidget* owner) : QDialog(owner, Qt::Tool)
 
 void TfrmAbout::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (Enter(*event)) {
         accept();
         return;
     }

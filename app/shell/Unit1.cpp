@@ -1,5 +1,7 @@
 #include "shell/Unit1.h"
 
+#include "common/Janela.h"
+
 #include "browser/Formulario.h"
 #include "data/Configuracao.h"
 #include "data/DataModule.h"
@@ -46,10 +48,7 @@ TForm1::TForm1(const QString& pastaPrograma) : pastaPrograma_(pastaPrograma)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(Titulo);
     setFont(QFont(QStringLiteral("Courier"), 8));
-    QPalette cores = palette();
-    cores.setColor(QPalette::Window, Qt::white);
-    setPalette(cores);
-    setAutoFillBackground(true);
+    FundoBranco(*this);
     setCentralWidget(new QWidget(this));
 
     CriarMenu();
@@ -67,7 +66,7 @@ QAction* TForm1::Comando(const QString& nome, const QString& texto, void (TForm1
 {
     auto* acao = new QAction(texto, this);
     acao->setObjectName(nome);
-    connect(acao, &QAction::triggered, this, [this, handler] { sys::Guard([this, handler] { (this->*handler)(); }); });
+    AoSinal(acao, &QAction::triggered, [this, handler] { (this->*handler)(); });
     return acao;
 }
 
@@ -223,9 +222,8 @@ void TForm1::Formulario1Click()
         CriarTabelas1Click();
         return;
     }
-    TfrmForm frmForm(this);
     DADOS->Query.close();
-    sys::ExecModal(frmForm);
+    ExecutarModal<TfrmForm>(this);
 }
 
 void TForm1::CriarTabelas1Click()

@@ -61,10 +61,3 @@ bool ExecutarEEsperar(const QString& arquivo, const QString& parametros, int est
 // When the server's guardian process is not running, offers the installer.
 void VerificarServidor(const QString& guardiao, const QString& instalador);
 
-// Runs a modal window owned by `dono` and releases it when it closes, also on failure.
-template <typename Janela, typename... Args>
-int ExecutarModal(QWidget* dono, Args&&... args)
-{
-    Janela janela(dono, std::forward<Args>(args)...);
-    return sys::ExecModal(janela);
-}

@@ -384,6 +384,8 @@ void ClientDataSet::Refresh()
 
 DataSetState ClientDataSet::State() const { return d->state; }
 
+bool ClientDataSet::Editing() const { return d->editing(); }
+
 // Editing ------------------------------------------------------------------
 
 void ClientDataSet::Edit()

@@ -78,6 +78,8 @@ public:
     // exists) the record number. Refused while changes are pending.
     void Refresh();
     DataSetState State() const;
+    // A record is being edited or inserted (its values are not in the cache yet).
+    bool Editing() const;
 
     void Edit();    // on an empty data set, inserts
     void Insert();  // a new record before the current one

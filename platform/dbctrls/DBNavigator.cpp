@@ -114,8 +114,7 @@ void DBNavigator::updateButtons()
 {
     const dataset::ClientDataSet* dataSet = link_.DataSet();
     const bool active = dataSet && dataSet->Active();
-    const bool editing = active
-        && (dataSet->State() == dataset::DataSetState::Edit || dataSet->State() == dataset::DataSetState::Insert);
+    const bool editing = active && dataSet->Editing();
     const bool canGoBack = active && dataSet->RecNo() > 1;
     const bool canGoOn = active && dataSet->RecNo() < dataSet->RecordCount();
     button(nbFirst)->setEnabled(canGoBack);

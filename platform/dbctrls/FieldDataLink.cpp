@@ -52,10 +52,7 @@ void FieldDataLink::setFieldName(const QString& name)
 bool FieldDataLink::editing() const
 {
     const dataset::ClientDataSet* dataSet = link_.DataSet();
-    if (!dataSet)
-        return false;
-    const dataset::DataSetState state = dataSet->State();
-    return state == dataset::DataSetState::Edit || state == dataset::DataSetState::Insert;
+    return dataSet && dataSet->Editing();
 }
 
 void FieldDataLink::userEdited()

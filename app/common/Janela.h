@@ -1,0 +1,43 @@
+#pragma once
+
+#include "sys/Dialogs.h"
+#include "sys/Guard.h"
+
+#include <QObject>
+#include <functional>
+#include <utility>
+
+class QKeyEvent;
+class QWidget;
+
+// The small kit every window of the program is built with.
+
+// Runs a modal window owned by `dono` and releases it when it closes, also on failure.
+template <typename Janela, typename... Args>
+int ExecutarModal(QWidget* dono, Args&&... args)
+{
+    Janela janela(dono, std::forward<Args>(args)...);
+    return sys::ExecModal(janela);
+}
+
+// Runs `comando` through the handler guard each time `sinal` of `emissor` fires,
+// so no failure of a command crosses into the event loop.
+template <typename Emissor, typename Sinal>
+void AoSinal(Emissor* emissor, Sinal sinal, std::function<void()> comando)
+{
+    QObject::connect(emissor, sinal, emissor, [comando = std::move(comando)] { sys::Guard(comando); });
+}
+
+// The program's windows have a white background.
+void FundoBranco(QWidget& janela);
+// Centres the window on the available area of its screen.
+void Centralizar(QWidget& janela);
+
+// Enter of the main keyboard or of the keypad.
+bool Enter(const QKeyEvent& tecla);
+// Moves the focus to the next (or previous) control of the window, as Tab does,
+// once the current key has been handled.
+void MoverFoco(QWidget& janela, bool adiante);
+// The dialogs' keys: Enter and Down go to the next control, Up to the previous one.
+// True when the key was one of them.
+bool TeclaDeDialogo(QWidget& janela, const QKeyEvent& tecla);
