@@ -8,7 +8,7 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tablaro"));
-    QApplication::setApplicationDisplayName(QStringLiteral("TABLARO - BANCO DO DADOS VOK"));
+    QApplication::setApplicationDisplayName(QString::fromLatin1(TituloPrograma));
     QApplication::setApplicationVersion(QStringLiteral(TABLARO_VERSION));
 
     TForm1 Form1(QCoreApplication::applicationDirPath());

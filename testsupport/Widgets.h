@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QWidget>
 #include <functional>
+#include <stdexcept>
 
 namespace testsupport {
 
@@ -14,8 +15,12 @@ template <typename T = QWidget>
 T* control(QObject* window, const QString& name)
 {
     T* found = window->findChild<T*>(name);
-    if (!found)
-        qFatal("no control named %s of the expected kind", qPrintable(name));
+    if (!found) {
+        // Fails the test function, not the whole executable.
+        const QByteArray message = "no control named " + name.toUtf8() + " of the expected kind";
+        QTest::qFail(message.constData(), __FILE__, __LINE__);
+        throw std::runtime_error(message.toStdString());
+    }
     return found;
 }
 

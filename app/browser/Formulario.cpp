@@ -21,8 +21,6 @@
 #include "sys/KeyPreview.h"
 #include "sys/Processes.h"
 
-#include <ibase.h>
-
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
@@ -110,9 +108,11 @@ QLabel* NovoRotulo(QWidget* pai, const QString& nome, const QString& texto)
     return rotulo;
 }
 
-bool ColunaInteira(const fb::Column& coluna)
+bool CampoInteiro(const dataset::Field& campo)
 {
-    return (coluna.type == SQL_SHORT || coluna.type == SQL_LONG || coluna.type == SQL_INT64) && coluna.scale == 0;
+    const dataset::FieldType tipo = campo.DataType();
+    return tipo == dataset::FieldType::Smallint || tipo == dataset::FieldType::Integer
+           || tipo == dataset::FieldType::Largeint;
 }
 
 } // namespace
@@ -654,7 +654,7 @@ void TfrmForm::PreencherAutoNumero()
     consulta.setSql(QStringLiteral("select max(") + coluna + QStringLiteral(") from ") + TabelaAberta());
     consulta.open();
     const auto fechar = qScopeGuard([&consulta] { consulta.close(); });
-    if (!ColunaInteira(consulta.columns().front()))
+    if (!CampoInteiro(DADOS->TABELA.FieldByName(coluna)))
         throw sys::Exception(
             QString::fromUtf8("O campo %1 não é um campo inteiro e não pode ser numerado automaticamente").arg(coluna));
     consulta.next();

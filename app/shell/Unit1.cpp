@@ -27,12 +27,6 @@
 #include <QToolBar>
 #include <QToolButton>
 
-namespace {
-
-const QString Titulo = QStringLiteral("TABLARO - BANCO DO DADOS VOK");
-
-} // namespace
-
 std::uint32_t ProcessoAtivo(const QString& nome)
 {
     return sys::FindProcess(nome);
@@ -46,7 +40,7 @@ bool ExecutarEEsperar(const QString& arquivo, const QString& parametros, int est
 TForm1::TForm1(const QString& pastaPrograma) : pastaPrograma_(pastaPrograma)
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(Titulo);
+    setWindowTitle(QString::fromLatin1(TituloPrograma));
     setFont(QFont(QStringLiteral("Courier"), 8));
     FundoBranco(*this);
     setCentralWidget(new QWidget(this));

@@ -12,6 +12,9 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 
+// The program's title: the main window's caption and the application's display name.
+inline constexpr char TituloPrograma[] = "TABLARO - BANCO DO DADOS VOK";
+
 // The main window: menu, tool bar, status bar with the clock. It owns no data;
 // every command opens another window modally or starts another program.
 class TForm1 : public QMainWindow {
