@@ -1,11 +1,13 @@
 #include "browser/Exclusao.h"
 
+#include "dataset/SqlText.h"
+
 QString InstrucaoExclusao(const QString& tabela, const QStringList& colunas)
 {
     QStringList condicoes;
     for (const QString& coluna : colunas)
-        condicoes << coluna.trimmed() + QStringLiteral(" = :OLD_") + coluna.trimmed();
-    return QStringLiteral("delete from ") + tabela.trimmed() + QStringLiteral(" where ")
+        condicoes << dataset::sqltext::name(coluna.trimmed()) + QStringLiteral(" = :OLD_") + coluna.trimmed();
+    return QStringLiteral("delete from ") + dataset::sqltext::name(tabela.trimmed()) + QStringLiteral(" where ")
          + condicoes.join(QStringLiteral(" and "));
 }
 

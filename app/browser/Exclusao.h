@@ -7,7 +7,8 @@
 // the record it is built on. A row is found by all its columns: the table has no
 // notion of a key column.
 
-// "delete from T where A = :OLD_A and B = :OLD_B"; names trimmed of blanks.
+// "delete from T where A = :OLD_A and B = :OLD_B"; names trimmed of blanks, and in
+// double quotes where the server needs them ("1" = :OLD_1).
 QString InstrucaoExclusao(const QString& tabela, const QStringList& colunas);
 // "A = 7" CR "B = MARIA": one line per column, a single carriage return between lines.
 QString DescricaoDoRegistro(const QStringList& colunas, const QStringList& valores);

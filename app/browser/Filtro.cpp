@@ -1,5 +1,6 @@
 #include "browser/Filtro.h"
 
+#include "dataset/SqlText.h"
 #include "sys/Exception.h"
 #include "sys/Formats.h"
 
@@ -82,24 +83,25 @@ InstrucaoFiltrada InstrucaoFiltro(const QString& tabela, const Filtro& filtro)
         return QLatin1Char(':') + nome;
     };
     for (const Condicao& c : filtro) {
+        const QString campo = dataset::sqltext::name(c.campo);
         switch (c.operador) {
         case Operador::Entre: {
             const QString primeiro = parametro(c.valor1);
             const QString segundo = parametro(c.valor2);
-            condicoes << c.campo + QStringLiteral(" BETWEEN ") + primeiro + QStringLiteral(" AND ") + segundo;
+            condicoes << campo + QStringLiteral(" BETWEEN ") + primeiro + QStringLiteral(" AND ") + segundo;
             break;
         }
         case Operador::Contem:
-            condicoes << c.campo + QStringLiteral(" LIKE '%' || ") + parametro(TextoDoPadrao(c.valor1))
+            condicoes << campo + QStringLiteral(" LIKE '%' || ") + parametro(TextoDoPadrao(c.valor1))
                              + QStringLiteral(" || '%'");
             break;
         default:
-            condicoes << c.campo + QLatin1Char(' ') + TokenOperador(c.operador) + QLatin1Char(' ')
+            condicoes << campo + QLatin1Char(' ') + TokenOperador(c.operador) + QLatin1Char(' ')
                              + parametro(c.valor1);
             break;
         }
     }
-    instrucao.sql = QStringLiteral("select * from ") + tabela.trimmed() + QStringLiteral(" where ")
+    instrucao.sql = QStringLiteral("select * from ") + dataset::sqltext::name(tabela.trimmed()) + QStringLiteral(" where ")
                   + condicoes.join(QStringLiteral(" and "));
     return instrucao;
 }

@@ -39,7 +39,8 @@ Condicao NovaCondicao(const QString& campo, const QString& palavraTipo, int oper
                       const QString& valor2);
 
 // The statement of the whole filter: every column of `tabela`, only the rows that meet
-// every condition, joined by "and" in the order added; values as :P1, :P2, ...
+// every condition, joined by "and" in the order added; values as :P1, :P2, ...; names
+// in double quotes wherever the server needs them.
 struct InstrucaoFiltrada {
     QString sql;
     dataset::Params parametros;

@@ -9,6 +9,7 @@
 #include "data/DataModule.h"
 #include "data/Estado.h"
 #include "dataset/Field.h"
+#include "dataset/SqlText.h"
 #include "dbctrls/DBGrid.h"
 #include "dbctrls/DBNavigator.h"
 #include "dbctrls/DataSetModel.h"
@@ -440,7 +441,7 @@ void TfrmForm::AbrirTabela()
     });
     fb::Query& leitura = DADOS->IBTable;
     leitura.close();
-    leitura.setSql(QStringLiteral("select * from ") + TabelaAberta());
+    leitura.setSql(QStringLiteral("select * from ") + dataset::sqltext::name(TabelaAberta()));
     leitura.open();
     DADOS->TABELA.Close();
     DADOS->TABELA.Open();
@@ -651,7 +652,8 @@ void TfrmForm::PreencherAutoNumero()
     const QString coluna = Navegador().CampoAutoNumero;
     fb::Query& consulta = DADOS->Query;
     consulta.close();
-    consulta.setSql(QStringLiteral("select max(") + coluna + QStringLiteral(") from ") + TabelaAberta());
+    consulta.setSql(QStringLiteral("select max(") + dataset::sqltext::name(coluna) + QStringLiteral(") from ")
+                    + dataset::sqltext::name(TabelaAberta()));
     consulta.open();
     const auto fechar = qScopeGuard([&consulta] { consulta.close(); });
     if (!CampoInteiro(DADOS->TABELA.FieldByName(coluna)))

@@ -230,6 +230,41 @@ private slots:
         QCOMPARE(responder.texts(), QStringList{"Selecione uma Tabela Primeiro"});
     }
 
+    // A table made outside the designer, with names the server reads only in quotes.
+    void namesOfTheCatalogueWorkInEveryStatement()
+    {
+        programa_.db().exec(QStringLiteral("CREATE TABLE \"Itens\" (\"1\" INTEGER, \"DATE\" DATE, \"minha\" VARCHAR(10))"));
+        programa_.db().exec(QStringLiteral("INSERT INTO \"Itens\" VALUES (1, '2024-03-05', 'A')"));
+        programa_.db().exec(QStringLiteral("INSERT INTO \"Itens\" VALUES (2, '2024-03-06', 'B')"));
+        programa_.configurar(QStringLiteral("Itens"), {QString::fromUtf8("F1=AUTO NUMERÁVEL")});
+        const QString linhas = QStringLiteral("SELECT \"1\", \"DATE\", \"minha\" FROM \"Itens\" ORDER BY 1");
+        sys::ScriptedResponder responder;
+        TfrmForm& f = programa_.abrir();
+        escolher(f.Tabela, QStringLiteral("Itens"));
+        QCOMPARE(Coluna("1"), QStringList({"1", "2"}));
+
+        adicionar(QStringLiteral("DATE|0|06/03/2024"));
+        adicionar(QStringLiteral("minha|0|B"));
+        executarFiltro();
+        QCOMPARE(Coluna("1"), QStringList{"2"});
+        QTest::mouseClick(f.SpeedButton5, Qt::LeftButton);
+
+        DADOS->TABELA.Insert();  // the automatic number
+        DADOS->TABELA.FieldByName("minha").SetAsString(QStringLiteral("C"));
+        DADOS->TABELA.Post();
+        QVERIFY(DADOS->TABELA.Locate(QStringLiteral("1"), {QStringLiteral("1")}));
+        DADOS->TABELA.Edit();
+        DADOS->TABELA.FieldByName("minha").SetAsString(QStringLiteral("Z"));
+        DADOS->TABELA.Post();
+        QCOMPARE(programa_.consultar(linhas), QStringList({"1|2024-03-05|Z", "2|2024-03-06|B", "3|<null>|C"}));
+
+        QVERIFY(DADOS->TABELA.Locate(QStringLiteral("1"), {QStringLiteral("2")}));
+        f.Deletar->trigger();
+        QTest::mouseClick(f.DBNavigator1->button(dbctrls::nbDelete), Qt::LeftButton);
+        QCOMPARE(responder.texts(), QStringList{"Delete record?"});
+        QCOMPARE(programa_.consultar(linhas), QStringList({"1|2024-03-05|Z", "3|<null>|C"}));
+    }
+
     void statusBarShowsTheSearchAndDeletionKeys()
     {
         TfrmForm& f = programa_.abrir();

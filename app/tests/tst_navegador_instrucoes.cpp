@@ -95,6 +95,38 @@ private slots:
         QVERIFY(instrucao.parametros.empty());
     }
 
+    // Names the catalogue gives go into the text as the server reads them; upper-case
+    // names of the designer stay as they always were.
+    void namesAreQuotedWhereTheServerNeedsIt_data()
+    {
+        QTest::addColumn<QString>("tabela");
+        QTest::addColumn<QString>("coluna");
+        QTest::addColumn<QString>("filtro");
+        QTest::addColumn<QString>("exclusao");
+        QTest::newRow("designer's names") << "CLIENTES" << "NOME" << "select * from CLIENTES where NOME = :P1"
+                                          << "delete from CLIENTES where NOME = :OLD_NOME";
+        QTest::newRow("digit") << "T" << "1" << "select * from T where \"1\" = :P1"
+                               << "delete from T where \"1\" = :OLD_1";
+        QTest::newRow("reserved word") << "T" << "DATE" << "select * from T where \"DATE\" = :P1"
+                                       << "delete from T where \"DATE\" = :OLD_DATE";
+        QTest::newRow("lower case") << "Itens" << "minha" << "select * from \"Itens\" where \"minha\" = :P1"
+                                    << "delete from \"Itens\" where \"minha\" = :OLD_minha";
+        QTest::newRow("inner quotation mark doubled")
+            << "A\"B" << "C D" << "select * from \"A\"\"B\" where \"C D\" = :P1" << "";
+    }
+
+    void namesAreQuotedWhereTheServerNeedsIt()
+    {
+        QFETCH(QString, tabela);
+        QFETCH(QString, coluna);
+        QFETCH(QString, filtro);
+        QFETCH(QString, exclusao);
+        const Filtro condicoes{NovaCondicao(coluna, QStringLiteral("TEXTO"), Operador::Igual, "X", "")};
+        QCOMPARE(InstrucaoFiltro(tabela, condicoes).sql, filtro);
+        if (!exclusao.isEmpty())
+            QCOMPARE(InstrucaoExclusao(tabela, {coluna}), exclusao);
+    }
+
     void dateValues_data()
     {
         QTest::addColumn<QString>("palavra");
