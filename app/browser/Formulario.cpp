@@ -3,6 +3,7 @@
 #include "browser/Exclusao.h"
 #include "browser/LarguraColunas.h"
 #include "common/ConfigColunas.h"
+#include "common/Formulas.h"
 #include "common/Janela.h"
 #include "common/ProgressoLeitura.h"
 #include "data/Catalogo.h"
@@ -23,6 +24,7 @@
 #include "sys/Processes.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
@@ -130,11 +132,13 @@ TfrmForm::TfrmForm(QWidget* dono) : QDialog(dono)
     DS.SetDataSet(&DADOS->TABELA);
     DS.SetOnStateChange([this] { DSStateChange(); });
     DS.SetOnUpdateData([this] { DSUpdateData(); });
+    DS.SetOnDataChange([this](dataset::Field*) { DSDataChange(); });
 
     ActionList1 = new QObject(this);
     ActionList1->setObjectName(QStringLiteral("ActionList1"));
     Calcula = new QAction(QStringLiteral("Calcula"), ActionList1);
     Calcula->setObjectName(QStringLiteral("Calcula"));
+    AoSinal(Calcula, &QAction::triggered, [this] { CalculaExecute(); });
     Deletar = new QAction(QStringLiteral("Deletar"), ActionList1);
     Deletar->setObjectName(QStringLiteral("Deletar"));
     connect(Deletar, &QAction::triggered, this, [this] { sys::Guard([this] { DeletarExecute(); }); });
@@ -426,8 +430,12 @@ void TfrmForm::ReiniciarEstado()
     LFiltro->clear();
     ListaCampos->clear();
     estado.TemDataDoDia = false;
+    Painel[1]->clear();
     estado.TemValidacao = false;
-    estado.TemCalculo = false;
+    if (estado.TemCalculo) {
+        estado.TemCalculo = false;
+        Painel[0]->clear();
+    }
     // A deletion must only ever reach the open table.
     DADOS->IBU.SetDeleteSql(QString());
 }
@@ -636,6 +644,8 @@ void TfrmForm::DSStateChange()
     const bool comecouInsercao =
         estado == dataset::DataSetState::Insert && estadoAnterior_ != dataset::DataSetState::Insert;
     estadoAnterior_ = estado;
+    if (!DADOS->TABELA.Editing())
+        documentoConferido_.clear();
     if (!comecouInsercao)
         return;
     if (Navegador().TemAutoNumero)
@@ -668,8 +678,60 @@ void TfrmForm::PreencherAutoNumero()
 
 void TfrmForm::DSUpdateData()
 {
-    // The sums of the CALCULAR columns, recomputed before each record is stored.
-    Calcula->trigger();
+    // The sums, the value being stored included; one that cannot be computed is
+    // shown and the record is stored all the same.
+    sys::Guard([this] { CalculaExecute(); });
+}
+
+// Column rules ----------------------------------------------------------------
+
+void TfrmForm::CalculaExecute()
+{
+    Painel[1]->clear();
+    for (int i = 0; i < ListaCampos->count(); ++i) {
+        const QString nome = ListaCampos->item(i)->text();
+        Painel[1]->setText(Painel[1]->text().trimmed() + QStringLiteral("   ") + nome + QLatin1Char(' ')
+                           + SomaColuna(nome, DS) + QLatin1Char(' '));
+    }
+}
+
+void TfrmForm::DSDataChange()
+{
+    const dataset::ClientDataSet& dados = DADOS->TABELA;
+    const bool editando = dados.Editing();
+    if (!editando)
+        Painel[0]->setText(QStringLiteral("Registros: ") + QString::number(dados.RecordCount()));
+    if (Navegador().TemValidacao && editando)
+        sys::Guard([this] { ConferirDocumento(); });  // warns only: the record can be stored all the same
+}
+
+void TfrmForm::ConferirDocumento()
+{
+    const QString documento = DADOS->TABELA.FieldByName(Navegador().CampoValidacao).AsString();
+    if (documento.isEmpty())
+        return;
+    ValidaDocumento(documento);
+    AvisarDocumentoRepetido(documento);
+}
+
+void TfrmForm::AvisarDocumentoRepetido(const QString& documento)
+{
+    if (documento == documentoConferido_)
+        return;  // the records are looked through once per value
+    documentoConferido_ = documento;
+    const dataset::ClientDataSet& dados = DADOS->TABELA;
+    const dataset::Field& campo = dados.FieldByName(Navegador().CampoValidacao);
+    const int outro = RegistroComDocumento(campo, documento, dados.RecNo() - 1);
+    if (outro < 0)
+        return;
+    QStringList colunas, valores;
+    for (const dataset::Field* coluna : dados.Fields()) {
+        colunas << coluna->FieldName();
+        valores << coluna->AsStringAt(outro);
+    }
+    sys::MessageDlg(QApplication::applicationDisplayName(),
+                    QString::fromUtf8("Já existe um registro com este documento: ") + DescricaoDoRegistro(colunas, valores),
+                    sys::DialogIcon::Warning, sys::ButtonOk, sys::ButtonOk);
 }
 
 // Keys ----------------------------------------------------------------------

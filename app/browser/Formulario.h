@@ -104,6 +104,8 @@ public:
     void DeletarExecute();
     void DSStateChange();
     void DSUpdateData();
+    void DSDataChange();
+    void CalculaExecute();
 
     // Keys seen before the focused control; true when the key is used up.
     bool FormKeyDown(const QKeyEvent& tecla);
@@ -129,9 +131,12 @@ private:
     void AbrirTabela();
     void AplicarConfiguracoes();
     void PreencherAutoNumero();
+    void ConferirDocumento();
+    void AvisarDocumentoRepetido(const QString& documento);
 
     dataset::DataSetState estadoAnterior_ = dataset::DataSetState::Inactive;
     bool mostrada_ = false;
+    QString documentoConferido_;  // the document last looked for among the other records while editing
     // Last member: it stops seeing keys before the controls go.
     std::unique_ptr<sys::KeyPreview> teclas_;
 };

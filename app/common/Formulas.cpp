@@ -51,13 +51,30 @@ Total Centavos(Total unidades, int casas)
     return unidades < 0 ? -centavos : centavos;
 }
 
+bool Pontuacao(QChar c)
+{
+    return c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('/');
+}
+
 QString SemPontuacao(const QString& texto)
 {
     QString digitos = texto;
-    digitos.remove(QLatin1Char('.'));
-    digitos.remove(QLatin1Char('-'));
-    digitos.remove(QLatin1Char('/'));
+    digitos.removeIf(Pontuacao);
     return digitos;
+}
+
+// `texto` without its literals equals `digitos`, compared without making a copy.
+bool MesmoDocumento(QStringView texto, QStringView digitos)
+{
+    qsizetype j = 0;
+    for (QChar c : texto) {
+        if (Pontuacao(c))
+            continue;
+        if (j == digitos.size() || digitos[j] != c)
+            return false;
+        ++j;
+    }
+    return j == digitos.size();
 }
 
 // The digit at `posicao` (1-based), read as an integer: anything else, a missing
@@ -148,6 +165,17 @@ bool ValidaCNPJ(const QString& texto)
     return ConfereDigitos<12>(SemPontuacao(texto), {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2},
                               {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2},
                               QString::fromUtf8("CNPJ Inválido, Corriga o CNPJ ou deixe em branco!"));
+}
+
+int RegistroComDocumento(const dataset::Field& campo, const QString& documento, int exceto)
+{
+    const QString digitos = SemPontuacao(documento);
+    if (digitos.isEmpty())
+        return -1;
+    for (int registro = 0, registros = campo.DataSet().RecordCount(); registro < registros; ++registro)
+        if (registro != exceto && !campo.IsNullAt(registro) && MesmoDocumento(campo.AsStringAt(registro), digitos))
+            return registro;
+    return -1;
 }
 
 QString SomaColuna(const QString& coluna, const dataset::DataSource& fonte)

@@ -2,7 +2,10 @@
 
 #include <QString>
 
-namespace dataset { class DataSource; }
+namespace dataset {
+class DataSource;
+class Field;
+} // namespace dataset
 
 // The routines the browser, the editing screens and the backup window share.
 
@@ -15,6 +18,11 @@ void ValidaDocumento(const QString& texto);
 // conversion error "'x' is not a valid integer value".
 bool ValidaCPF(const QString& texto);
 bool ValidaCNPJ(const QString& texto);
+
+// The position (in the current order) of the first record but `exceto` whose column
+// `campo` holds the same document as `documento`, the literals ".", "-" and "/" aside;
+// -1 when there is none. Reads the cached records only.
+int RegistroComDocumento(const dataset::Field& campo, const QString& documento, int exceto);
 
 // The money sum of one column over every record of the data source's record set, as
 // "R$ 1.234,50" (regional separators, rounded half away from zero to two decimals).
