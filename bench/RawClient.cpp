@@ -73,12 +73,13 @@ std::string RawClient::message(const Firebird::FbException& e)
     return text;
 }
 
-RawClient::RawClient(const Server& server, const std::string& path, Open how) : status_(master()->getStatus())
+RawClient::RawClient(const Server& server, const std::string& path, Open how, const char* charSet)
+    : status_(master()->getStatus())
 {
     const std::string address = server.address(path);
     withServerText((how == Open::Create ? "creating " : "connecting to ") + address, [&] {
         ParamBlock dpb(status_, Firebird::IXpbBuilder::DPB);
-        dpb.text(isc_dpb_user_name, server.user).text(isc_dpb_password, server.password).text(isc_dpb_lc_ctype, "UTF8");
+        dpb.text(isc_dpb_user_name, server.user).text(isc_dpb_password, server.password).text(isc_dpb_lc_ctype, charSet);
         if (how == Open::Create) {
             dpb.integer(isc_dpb_page_size, pageSize)
                 .text(isc_dpb_set_db_charset, "ISO8859_1")

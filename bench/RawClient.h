@@ -23,16 +23,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// One attachment of the Firebird OO API (connection character set UTF8, as the
-// program's) and one transaction on it, with nothing of the program's layer in
-// between: the bench builds its table and its reference fetches on it.
+// One attachment of the Firebird OO API and one transaction on it, with nothing of
+// the program's layer in between: the bench builds its table and its reference
+// fetches on it. The connection speaks ISO8859_1, the bench table's own set, as the
+// program does; `charSet` "UTF8" gives the wider reference of a UTF8 connection.
 // Every call throws ClientError.
 class RawClient {
 public:
     // Attaches to the database, or creates it first (forced writes off: it only
     // holds the bench's own rows, and loading them must be quick).
     enum class Open { Attach, Create };
-    RawClient(const Server& server, const std::string& path, Open how);
+    RawClient(const Server& server, const std::string& path, Open how, const char* charSet = "ISO8859_1");
     ~RawClient();
     RawClient(const RawClient&) = delete;
     RawClient& operator=(const RawClient&) = delete;

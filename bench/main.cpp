@@ -31,7 +31,8 @@ constexpr const char* BenchFolder = "/var/tmp/tablaro-bench";
 constexpr std::int64_t BlobFetchesUpTo = 100'000;
 
 // In the order of the report.
-const std::vector<std::string> FetchOperations = {"fetch_raw", "fetch_blobs", "isql_fetch", "qibase_fetch"};
+const std::vector<std::string> FetchOperations = {"fetch_raw",  "fetch_raw_utf8", "fetch_blobs",
+                                                  "isql_fetch", "qibase_fetch"};
 const std::vector<std::string> BrowserOperations = {"open",     "size_columns", "sort_text",
                                                     "sort_two", "locate",       "filter_contains"};
 
@@ -129,6 +130,7 @@ class Round {
 public:
     Round(const Options& options, const BenchTable& table, const Server& server, Results& results)
         : options_(options), table_(table), results_(results), raw_(server, table.path, RawClient::Open::Attach),
+          rawUtf8_(server, table.path, RawClient::Open::Attach, "UTF8"),
           isql_(server, table.path, table.longestMemo)
     {
         if (Wants("qibase_fetch") && withBlobs())
@@ -142,6 +144,11 @@ public:
         FetchTotals reference;
         Time("fetch_raw", [&] { reference = FetchRaw(raw_, table_.longestMemo); });
         Require(reference.rows == table_.rows, "fetch_raw read every row");
+        if (Wants("fetch_raw_utf8")) {
+            FetchTotals utf8;
+            Time("fetch_raw_utf8", [&] { utf8 = FetchRaw(rawUtf8_, table_.longestMemo); });
+            Require(utf8.rows == table_.rows, "fetch_raw_utf8 read every row");
+        }
         if (Wants("fetch_blobs") && withBlobs()) {
             FetchTotals blobs;
             Time("fetch_blobs", [&] { blobs = FetchBlobs(raw_); });
@@ -212,6 +219,7 @@ private:
     const BenchTable& table_;
     Results& results_;
     RawClient raw_;
+    RawClient rawUtf8_;
     IsqlFetch isql_;
     std::optional<QibaseFetch> qibase_;
     std::optional<BrowserSession> browser_;

@@ -11,6 +11,7 @@ TDADOS::TDADOS(QObject* owner) : QObject(owner)
 {
     setObjectName(QStringLiteral("DADOS"));
     Base.setSqlDialect(3);
+    Base.setFollowDatabaseCharSet(true);  // our ISO8859_1 databases speak their own set: a quarter of the bytes
     Base.setDefaultTransaction(&IBTransaction1);
     IBTransaction1.setDefaultDatabase(&Base);
     IBTransaction1.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"),

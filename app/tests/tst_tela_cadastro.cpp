@@ -385,6 +385,10 @@ private slots:
             << "violation of PRIMARY or UNIQUE KEY" << "dbCODIGO=2" << "2|ANA";
         QTest::newRow("value too long") << "CREATE TABLE T (CODIGO INTEGER, NOME VARCHAR(3))" << "3" << "MARIA"
                                         << "string right truncation" << "dbNOME=ANA" << "3|ANA";
+        QTest::newRow("character the database cannot hold")
+            << "CREATE TABLE T (CODIGO INTEGER, NOME VARCHAR(10))" << "4" << QString::fromUtf8("R€ 5")
+            << QString::fromUtf8("O caractere '€' não pode ser gravado no campo NOME (conjunto ISO8859_1)")
+            << "dbNOME=ANA" << "4|ANA";
     }
 
     void refusedRecordKeepsWhatWasTypedAndIsStoredOnceMended()

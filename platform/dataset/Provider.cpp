@@ -2,6 +2,8 @@
 
 #include "dataset/SqlText.h"
 #include "dataset/UpdateSql.h"
+#include "fb/Database.h"
+#include "fb/Error.h"
 #include "fb/Transaction.h"
 #include "sys/Exception.h"
 
@@ -251,6 +253,7 @@ public:
     // False when the statement found no row.
     bool send(const RecordChange& change) const
     {
+        refuseUnencodable(change);
         switch (change.kind) {
         case RecordChange::Kind::Insert: return insert(change);
         case RecordChange::Kind::Update: return update(change);
@@ -274,6 +277,19 @@ private:
         if (conditions.isEmpty())
             throw sys::Exception(QStringLiteral("A tabela %1 não tem colunas para localizar o registro").arg(target_.table));
         return conditions.join(QStringLiteral(" AND "));
+    }
+
+    // A text the connection's character set cannot hold is refused before anything is
+    // sent, naming its column (the statement's own check can only name a parameter).
+    void refuseUnencodable(const RecordChange& change) const
+    {
+        if (change.kind == RecordChange::Kind::Delete)
+            return;  // it sends only what the server gave
+        const fb::WireCharSet set = transaction_->defaultDatabase()->charSet();
+        for (int c : target_.columns)
+            if (const auto* text = std::get_if<QString>(&change.newValues[std::size_t(c)]))
+                if (const std::optional<QString> character = fb::unencodable(*text, set))
+                    throw fb::Error(fb::unencodableMessage(*character, columns_[std::size_t(c)].field, set));
     }
 
     void bindOld(fb::Query& query, const RecordChange& change) const

@@ -156,6 +156,26 @@ private:
     ChunkedVector<std::uint32_t> refs_;
 };
 
+namespace {
+
+// Latin-1 bytes go into the arena as they come; WIN1252's 0x80 to 0x9F are other
+// characters than Latin-1's, so such a text is kept as UTF-8, as UTF8's are.
+std::uint32_t appendWireText(TextArena& arena, std::string_view bytes, fb::WireCharSet set)
+{
+    switch (set) {
+    case fb::WireCharSet::Latin1:
+    case fb::WireCharSet::None: return arena.appendBytes(bytes, false);
+    case fb::WireCharSet::Win1252:
+        if (std::none_of(bytes.begin(), bytes.end(), [](char b) { return (b & 0xE0) == 0x80; }))
+            return arena.appendBytes(bytes, false);
+        return arena.appendUtf8(fb::decodeText(bytes, set).toUtf8().toStdString());
+    case fb::WireCharSet::Utf8: break;
+    }
+    return arena.appendUtf8(bytes);
+}
+
+} // namespace
+
 RecordCache::RecordCache(std::vector<ColumnLayout> layouts) : layouts_(std::move(layouts))
 {
     for (const ColumnLayout& layout : layouts_) {
@@ -169,6 +189,7 @@ RecordCache::~RecordCache() = default;
 
 void RecordCache::appendRow(const fb::Query& query)
 {
+    const fb::WireCharSet set = query.charSet();
     for (int c = 0; c < int(layouts_.size()); ++c) {
         Column& column = *columns_[std::size_t(c)];
         if (query.isNull(c)) {
@@ -186,10 +207,10 @@ void RecordCache::appendRow(const fb::Query& query)
         case Kind::DateTime: column.appendNumber(dateTimeNumber(query.asDateTime(c))); break;
         case Kind::Text:
             if (layout.fromBlob) {
-                const QByteArray utf8 = query.blob(c);
-                column.appendTextRef(column.arena().appendUtf8(std::string_view(utf8.constData(), std::size_t(utf8.size()))));
+                const QByteArray bytes = query.blob(c);
+                column.appendTextRef(appendWireText(column.arena(), std::string_view(bytes.constData(), std::size_t(bytes.size())), set));
             } else {
-                column.appendTextRef(column.arena().appendUtf8(query.text(c)));
+                column.appendTextRef(appendWireText(column.arena(), query.text(c), set));
             }
             break;
         case Kind::Binary: {

@@ -16,6 +16,16 @@ namespace {
 constexpr int createdDialect = 3;
 const QByteArray connectionCharSet = QByteArrayLiteral("UTF8");
 
+// The database's default character set and those of the user tables' text columns.
+const QString usedCharSetsSql = QStringLiteral(
+    "select coalesce(trim(d.rdb$character_set_name), 'NONE') from rdb$database d "
+    "union "
+    "select trim(cs.rdb$character_set_name) from rdb$relation_fields rf "
+    "join rdb$relations r on r.rdb$relation_name = rf.rdb$relation_name and coalesce(r.rdb$system_flag, 0) = 0 "
+    "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+    "join rdb$character_sets cs on cs.rdb$character_set_id = coalesce(f.rdb$character_set_id, 0) "
+    "where f.rdb$field_type in (14, 37) or (f.rdb$field_type = 261 and f.rdb$field_sub_type = 1)");
+
 // The value of a "key=value" line; keys match without case.
 QString paramValue(const QStringList& params, QLatin1StringView key)
 {
@@ -53,6 +63,8 @@ struct Database::Impl {
     QString name;
     QStringList params;
     int dialect = 3;
+    bool followCharSet = false;
+    WireCharSet charSet = WireCharSet::Utf8;
     Transaction* defaultTransaction = nullptr;
     detail::Ref<Firebird::IAttachment> attachment;
     std::vector<Transaction*> transactions;  // active on this attachment
@@ -61,6 +73,8 @@ struct Database::Impl {
 
     void endTransactions();
     void releaseStatements();
+    void attach(WireCharSet set);
+    QStringList usedCharSets(Database* self);
 };
 
 Database::Database() : d(std::make_unique<Impl>()) {}
@@ -105,6 +119,16 @@ int Database::sqlDialect() const
     return d->dialect;
 }
 
+void Database::setFollowDatabaseCharSet(bool follow)
+{
+    d->followCharSet = follow;
+}
+
+WireCharSet Database::charSet() const
+{
+    return connected() ? d->charSet : WireCharSet::Utf8;
+}
+
 void Database::setDefaultTransaction(Transaction* transaction)
 {
     d->defaultTransaction = transaction;
@@ -121,13 +145,47 @@ void Database::open()
 {
     if (connected())
         return;
+    // Our own databases are ISO8859_1: try that first, so that they take one attachment.
+    const WireCharSet first = d->followCharSet ? WireCharSet::Latin1 : WireCharSet::Utf8;
+    d->attach(first);
+    if (!d->followCharSet)
+        return;
+    if (const WireCharSet wanted = connectionCharSetFor(d->usedCharSets(this)); wanted != first) {
+        close();
+        d->attach(wanted);
+    }
+}
+
+// A catalogue that cannot be read leaves the choice to UTF8, which holds everything.
+QStringList Database::Impl::usedCharSets(Database* self)
+{
+    QStringList used;
     try {
-        detail::ParamBlock dpb(d->status, Firebird::IXpbBuilder::DPB);
-        identify(dpb, paramValue(d->params, QLatin1StringView("user_name")),
-                 paramValue(d->params, QLatin1StringView("password")));
-        dpb.string(isc_dpb_lc_ctype, connectionCharSet).integer(isc_dpb_sql_dialect, d->dialect);
-        d->attachment.reset(detail::provider()->attachDatabase(&d->status, d->name.toUtf8().constData(),
-                                                               dpb.length(), dpb.buffer()));
+        Transaction reading(self);
+        Query catalogue(self, &reading);
+        catalogue.setSql(usedCharSetsSql);
+        catalogue.open();
+        while (catalogue.next())
+            used << catalogue.asString(0);
+        catalogue.close();
+        reading.commit();
+    } catch (const Error& e) {
+        qWarning("Reading the character sets of %s failed: %s", qUtf8Printable(name), e.what());
+        used.clear();
+    }
+    return used;
+}
+
+void Database::Impl::attach(WireCharSet set)
+{
+    try {
+        detail::ParamBlock dpb(status, Firebird::IXpbBuilder::DPB);
+        identify(dpb, paramValue(params, QLatin1StringView("user_name")),
+                 paramValue(params, QLatin1StringView("password")));
+        dpb.string(isc_dpb_lc_ctype, charSetName(set)).integer(isc_dpb_sql_dialect, dialect);
+        attachment.reset(detail::provider()->attachDatabase(&status, name.toUtf8().constData(),
+                                                          dpb.length(), dpb.buffer()));
+        charSet = set;
     } catch (const Firebird::FbException& e) {
         throw detail::failure(e, nullptr);
     }

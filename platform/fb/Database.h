@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fb/CharSet.h"
+
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -11,7 +13,8 @@ namespace fb {
 class Query;
 class Transaction;
 
-// One connection. Character set UTF8 on the wire, SQL dialect 3, no login prompt.
+// One connection: SQL dialect 3, no login prompt, character set UTF8 on the wire
+// unless it is told to follow the database.
 // It outlives the transactions and queries that use it.
 class Database {
 public:
@@ -27,6 +30,12 @@ public:
     const QStringList& params() const;
     void setSqlDialect(int dialect);
     int sqlDialect() const;
+    // When set before open(), the connection speaks the database's own single-byte
+    // character set where the database default and every text column share one the
+    // layer encodes exactly (ISO8859_1, WIN1252, NONE); UTF8 otherwise.
+    void setFollowDatabaseCharSet(bool follow);
+    // The set this connection speaks (UTF8 while closed).
+    WireCharSet charSet() const;
 
     // Also makes this the transaction's default database when it has none.
     void setDefaultTransaction(Transaction* transaction);

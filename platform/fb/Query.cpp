@@ -101,13 +101,15 @@ Wire blob(const Wire& param, QByteArray content)
 // How a value travels: in its own type, so that the server converts it to the
 // parameter's. Text and binary into a blob parameter are written as a blob;
 // NULL (and Qt's null date and time) keeps the described type.
-Wire wireOf(const Value& value, const Wire& param)
+Wire wireOf(const Value& value, const Wire& param, WireCharSet set)
 {
     const bool intoBlob = param.type == SQL_BLOB;
     return std::visit(
         Overloaded{
             [&](std::monostate) { return param; },
-            [&](const QString& v) { return intoBlob ? blob(param, v.toUtf8()) : varying(v.toUtf8(), detail::charSetUtf8); },
+            [&](const QString& v) {
+                return intoBlob ? blob(param, encodeText(v, set)) : varying(encodeText(v, set), charSetId(set));
+            },
             [](std::int64_t v) { return fixed(SQL_INT64, 0, ISC_INT64(v)); },
             [](const Decimal& v) { return fixed(SQL_INT64, -v.digits, ISC_INT64(v.units)); },
             [](double v) { return fixed(SQL_DOUBLE, 0, v); },
@@ -177,6 +179,8 @@ struct Query::Impl {
     std::vector<unsigned char> inputBuffer;
     mutable detail::Status status;
 
+    WireCharSet wire() const { return db() ? db()->charSet() : WireCharSet::Utf8; }
+    QByteArray statementText() const;
     Database* db() const { return database ? database : transaction ? transaction->defaultDatabase() : nullptr; }
     Transaction* tr() const { return transaction ? transaction : database ? database->defaultTransaction() : nullptr; }
 
@@ -254,9 +258,9 @@ void Query::Impl::describeColumns()
     fields.resize(count);
     for (unsigned i = 0; i < count; ++i) {
         Column& c = columns[i];
-        c.name = QString::fromUtf8(output->getAlias(&status, i));
-        c.field = QString::fromUtf8(output->getField(&status, i));
-        c.relation = QString::fromUtf8(output->getRelation(&status, i));
+        c.name = decodeText(output->getAlias(&status, i), wire());
+        c.field = decodeText(output->getField(&status, i), wire());
+        c.relation = decodeText(output->getRelation(&status, i), wire());
         c.type = output->getType(&status, i) & ~1u;
         c.subType = output->getSubType(&status, i);
         c.scale = output->getScale(&status, i);
@@ -269,6 +273,21 @@ void Query::Impl::describeColumns()
     row.assign(output->getMessageLength(&status), 0);
 }
 
+// The statement in the connection's character set; one it cannot hold is refused
+// before anything is sent.
+QByteArray Query::Impl::statementText() const
+{
+    const WireCharSet set = wire();
+    if (set == WireCharSet::Utf8)
+        return parsed.text;
+    const QString text = QString::fromUtf8(parsed.text);
+    if (const std::optional<QString> character = unencodable(text, set))
+        throw Error(QString::fromUtf8("O caractere '%1' não pode ser enviado ao servidor (conjunto %2)")
+                        .arg(*character, QString::fromLatin1(charSetName(set))),
+                    0, {}, sql);
+    return encodeText(text, set);
+}
+
 void Query::prepare()
 {
     if (prepared())
@@ -279,10 +298,11 @@ void Query::prepare()
         throw Error(QStringLiteral("The database is not connected"), 0, {}, d->sql);
     if (!transaction)
         throw Error(QStringLiteral("The query has no transaction"), 0, {}, d->sql);
+    const QByteArray text = d->statementText();
     Firebird::ITransaction* handle = transaction->handle();
     try {
-        d->statement.reset(database->attachment()->prepare(&d->status, handle, unsigned(d->parsed.text.size()),
-                                                           d->parsed.text.constData(), unsigned(database->sqlDialect()),
+        d->statement.reset(database->attachment()->prepare(&d->status, handle, unsigned(text.size()),
+                                                           text.constData(), unsigned(database->sqlDialect()),
                                                            IStatement::PREPARE_PREFETCH_METADATA));
         d->input.reset(d->statement->getInputMetadata(&d->status));
         d->output.reset(d->statement->getOutputMetadata(&d->status));
@@ -332,11 +352,16 @@ detail::Ref<IMessageMetadata> Query::Impl::bindInput(Firebird::ITransaction* han
     const unsigned count = unsigned(parsed.positions.size());
     if (count == 0)
         return {};
+    const WireCharSet set = wire();
+    for (qsizetype name = 0; name < parsed.names.size(); ++name)
+        if (const auto* text = std::get_if<QString>(&values[size_t(name)]))
+            if (const std::optional<QString> character = unencodable(*text, set))
+                throw Error(unencodableMessage(*character, parsed.names[name], set), 0, {}, sql);
     std::vector<Wire> wires;
     wires.reserve(count);
     detail::Ref<Firebird::IMetadataBuilder> builder(input->getBuilder(&status));
     for (unsigned i = 0; i < count; ++i) {
-        wires.push_back(wireOf(values[size_t(parsed.positions[i])], described(input.get(), status, i)));
+        wires.push_back(wireOf(values[size_t(parsed.positions[i])], described(input.get(), status, i), set));
         const Wire& w = wires.back();
         if (w.null)
             continue;
@@ -484,6 +509,11 @@ void Query::dropHandles() noexcept
         database->delist(this);
 }
 
+WireCharSet Query::charSet() const
+{
+    return d->wire();
+}
+
 const std::vector<Column>& Query::columns() const
 {
     return d->columns;
@@ -563,10 +593,11 @@ std::string_view Query::text(int column) const
 QString Query::asString(int column) const
 {
     const Field& f = d->field(column);
-    if (f.type == SQL_BLOB)
-        return QString::fromUtf8(blob(column));
-    const std::string_view bytes = text(column);
-    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    if (f.type == SQL_BLOB) {
+        const QByteArray content = blob(column);
+        return decodeText(std::string_view(content.constData(), std::size_t(content.size())), d->wire());
+    }
+    return decodeText(text(column), d->wire());
 }
 
 std::int64_t Query::asInt64(int column) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fb/CharSet.h"
 #include "fb/Value.h"
 
 #include <QString>
@@ -63,13 +64,16 @@ public:
     void close();    // idempotent; may end an automatically started transaction (Transaction.h)
     bool active() const;  // a cursor is open
 
+    // The character set of the texts: the connection's. A text value bound holding a
+    // character it cannot hold refuses the statement before anything is sent.
+    WireCharSet charSet() const;
     const std::vector<Column>& columns() const;  // after prepare
     int columnIndex(const QString& name) const;  // -1 when absent; case-insensitive
 
     // Values of the current row. Each accessor takes the column types it names and
     // throws fb::Error for others; a NULL reads as 0, false, empty or an invalid date.
     bool isNull(int column) const;
-    std::string_view text(int column) const;  // CHAR (right-trimmed) and VARCHAR, UTF-8 bytes
+    std::string_view text(int column) const;  // CHAR (right-trimmed) and VARCHAR, in charSet()'s bytes
     QString asString(int column) const;       // text columns and text blobs
     std::int64_t asInt64(int column) const;   // integer storage; scaled ones give their units
     double asDouble(int column) const;        // floating point and (scaled) integers
@@ -77,7 +81,7 @@ public:
     QTime asTime(int column) const;           // TIME, or a TIMESTAMP's time
     QDateTime asDateTime(int column) const;   // TIMESTAMP, or a DATE at midnight
     bool asBool(int column) const;
-    QByteArray blob(int column) const;        // whole blob (text blobs as UTF-8), or a text's bytes
+    QByteArray blob(int column) const;        // whole blob (text blobs in charSet()), or a text's bytes
     // The typed value: Decimal for scaled integers, Binary for OCTETS text and binary blobs.
     Value value(int column) const;
 
