@@ -164,7 +164,7 @@ bool reusable(const Server& server, const std::string& path, std::int64_t rows, 
 {
     if (!std::filesystem::exists(path))
         return false;
-    RawClient client(server, path, RawClient::Open::Attach);
+    RawClient client(server, path, RawClient::Open::Attach, "UTF8");
     try {
         if (client.scalar("SELECT COUNT(*) FROM BENCH") == rows)
             return true;
@@ -186,10 +186,10 @@ BenchTable PreparedTable(const Server& server, const std::string& folder, std::i
     table.rows = rows;
     if (!reusable(server, table.path, rows, log)) {
         log << "# creating " << table.path << '\n';
-        RawClient creator(server, table.path, RawClient::Open::Create);
+        RawClient creator(server, table.path, RawClient::Open::Create, "UTF8");
         load(creator, rows, log);
     }
-    RawClient client(server, table.path, RawClient::Open::Attach);
+    RawClient client(server, table.path, RawClient::Open::Attach, "UTF8");  // as the loader describes its parameters
     table.rawBytes = client.scalar("SELECT 4 * COUNT(*) + 8 * COUNT(VALOR) + 4 * COUNT(NASC)"
                                    " + COALESCE(SUM(OCTET_LENGTH(NOME)), 0) + COALESCE(SUM(OCTET_LENGTH(CIDADE)), 0)"
                                    " + COALESCE(SUM(OCTET_LENGTH(OBS)), 0) FROM BENCH");
