@@ -23,8 +23,8 @@ constexpr qint64 kMessageBudget = 64000;
 constexpr qint64 kColumnOverhead = 8;
 // The longest VARCHAR, in bytes of its own character set.
 constexpr qint64 kMaxVarcharBytes = 32765;
-// A character of the UTF8 connection takes up to four bytes on the wire.
-constexpr qint64 kWireBytesPerChar = 4;
+// Bytes a character takes on the wire: up to four on a UTF8 connection.
+qint64 wireBytesPerChar(fb::WireCharSet set) { return set == fb::WireCharSet::Utf8 ? 4 : 1; }
 
 bool isMemo(const fb::Column& column) { return column.type == SQL_BLOB && column.subType == isc_blob_text; }
 
@@ -209,13 +209,14 @@ ReadCursor Provider::Open(const QString& commandText, const Params& params)
     std::iota(byLength.begin(), byLength.end(), 0);
     std::stable_sort(byLength.begin(), byLength.end(), [&](int a, int b) { return longest[std::size_t(a)] < longest[std::size_t(b)]; });
     std::vector<QString> casts(cursor.columns.size());
+    const qint64 bytesPerChar = wireBytesPerChar(cursor.query->charSet());
     bool anyInline = false;
     for (int m : byLength) {
         const fb::Column& column = cursor.columns[std::size_t(memos[std::size_t(m)])];
         const qint64 characters = std::max<qint64>(1, longest[std::size_t(m)]);
         const QString charSet = reader.charSetOf(column);
         static const QRegularExpression plainName(QStringLiteral("^[A-Z0-9_]+$"));
-        const qint64 cost = characters * kWireBytesPerChar + 2;
+        const qint64 cost = characters * bytesPerChar + 2;
         if (!plainName.match(charSet).hasMatch() || characters * bytesPerCharacter(charSet) > kMaxVarcharBytes
             || used + cost > kMessageBudget)
             continue;
