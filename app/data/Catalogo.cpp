@@ -1,8 +1,7 @@
 #include "data/Catalogo.h"
 
 #include "fb/Query.h"
-
-#include <QScopeGuard>
+#include "sys/Exception.h"
 
 #include <optional>
 
@@ -18,10 +17,20 @@ void Ler(fb::Query& consulta, const QString& sql, const std::optional<QString>& 
     consulta.setSql(sql);
     if (tabela)
         consulta.setParam(QStringLiteral("TABELA"), *tabela);
-    const auto fechar = qScopeGuard([&consulta] { consulta.close(); });
     consulta.open();
-    while (consulta.next())
-        linha(consulta);
+    try {
+        while (consulta.next())
+            linha(consulta);
+    } catch (const sys::Exception&) {
+        try {
+            consulta.close();
+        } catch (const sys::Exception&) {
+            // The first failure is the one to tell.
+        }
+        throw;
+    }
+    // Closing may end the transaction the read started; its failure is the caller's to hear.
+    consulta.close();
 }
 
 } // namespace

@@ -49,6 +49,12 @@ void TDADOS::Conectar()
     Base.open();
 }
 
+void TDADOS::LiberarTabelas()
+{
+    for (fb::Query* consulta : {&IBTable, &IBS})
+        consulta->setSql(consulta->sql());
+}
+
 void TDADOS::DataModuleCreate()
 {
     try {

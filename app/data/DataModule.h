@@ -39,6 +39,10 @@ public:
 
     // Sets Base's parameters and name from the application state and opens it.
     void Conectar();
+    // The server refuses to drop a table that a statement of this connection still has
+    // prepared: the table query and the logins query let go of theirs (each prepares
+    // again when next opened).
+    void LiberarTabelas();
 
 private:
     void DataModuleCreate();

@@ -4,6 +4,7 @@
 
 #include "data/Configuracao.h"
 #include "data/DataModule.h"
+#include "designer/Alterar_Tabela.h"
 #include "designer/Instrucao.h"
 #include "designer/Vocabulario.h"
 #include "fb/Service.h"
@@ -101,10 +102,14 @@ TfrmTabelas::TfrmTabelas(QWidget* dono) : QDialog(dono)
     layout->setSizeConstraint(QLayout::SetFixedSize);  // a fixed border
     layout->addWidget(PageControl1);
     CriarPaginaCriarTabela();
+    TabSheet2 = new TAlterarTabela(*this);
+    PageControl1->addTab(TabSheet2, QStringLiteral("Alterar Tabela"));
     DefinirOrdemDeTabulacao();
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int) {
         if (PageControl1->currentWidget() == TabSheet1)
             sys::Guard([this] { TabSheet1Show(); });
+        else if (PageControl1->currentWidget() == TabSheet2)
+            sys::Guard([this] { TabSheet2->TabSheet2Show(); });
     });
 
     // The window sees every key first, as well as its fields' loss of focus.

@@ -13,6 +13,7 @@ class QLineEdit;
 class QListWidget;
 class QTabWidget;
 class QToolButton;
+class TAlterarTabela;
 
 // The table designer. Its page "Criar Tabela" composes a table definition line by
 // line and sends it; on first use the same command creates the database itself.
@@ -37,6 +38,7 @@ public:
     QToolButton* SpeedButton1;  // "&Inserir"
     QToolButton* SpeedButton4;  // "Inserir Chave"
     QToolButton* SpeedButton3;  // "&Criar Tabela"
+    TAlterarTabela* TabSheet2;  // "Alterar Tabela"
 
     // Yes/No question with No as the default; No ends the calling command silently.
     void Mensagem(const QString& titulo, const QString& pergunta);

@@ -1,5 +1,7 @@
 #include "designer/Instrucao.h"
 
+#include "dataset/SqlText.h"
+
 #include <algorithm>
 
 namespace Instrucao {
@@ -24,6 +26,16 @@ bool EColuna(const QString& linha)
 bool EColunaDe(const QString& linha, const QString& nome)
 {
     return EColuna(linha) && linha.section(QLatin1Char(' '), 0, 0).compare(nome, Qt::CaseInsensitive) == 0;
+}
+
+QString Nome(const QString& nome)
+{
+    return dataset::sqltext::name(nome);
+}
+
+QString EntreAspas(QString nome)
+{
+    return QLatin1Char('"') + nome.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
 }
 
 } // namespace
@@ -81,6 +93,28 @@ QString Texto(const QStringList& linhas)
     for (const QString& linha : linhas)
         texto += linha + QStringLiteral("\r\n");
     return texto;
+}
+
+QString ExcluirTabela(const QString& tabela)
+{
+    return QStringLiteral("drop table ") + Nome(tabela);
+}
+
+QString ExcluirCampo(const QString& tabela, const QString& campo)
+{
+    return QStringLiteral("ALTER TABLE ") + Nome(tabela) + QStringLiteral(" DROP ") + Nome(campo);
+}
+
+QString IncluirCampo(const QString& tabela, const QString& campo, const QString& tipoComModificadores)
+{
+    return QStringLiteral("ALTER TABLE ") + Nome(tabela) + QStringLiteral(" ADD ") + EntreAspas(campo)
+           + QLatin1Char(' ') + tipoComModificadores + QLatin1Char(';');
+}
+
+QString MoverCampo(const QString& tabela, const QString& campo, int posicao)
+{
+    return QStringLiteral("Alter table ") + Nome(tabela) + QStringLiteral(" Alter Column ") + Nome(campo)
+           + QStringLiteral(" Position ") + QString::number(posicao) + QLatin1Char(';');
 }
 
 } // namespace Instrucao

@@ -30,4 +30,14 @@ void Fechar(QStringList& linhas, bool tirarVirgulaFinal);
 // The statement sent to the server: every line followed by CR LF, the last one included.
 QString Texto(const QStringList& linhas);
 
+// The alter page's statements, each sent on its own. Table and column names are the
+// stored ones: an ordinary upper-case name is written plain, any other in double
+// quotes (inner quotes doubled), so whatever the page lists it can also change.
+QString ExcluirTabela(const QString& tabela);
+QString ExcluirCampo(const QString& tabela, const QString& campo);
+// The new column's name is always quoted, as typed.
+QString IncluirCampo(const QString& tabela, const QString& campo, const QString& tipoComModificadores);
+// `posicao` counts from 1.
+QString MoverCampo(const QString& tabela, const QString& campo, int posicao);
+
 } // namespace Instrucao
