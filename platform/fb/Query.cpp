@@ -62,6 +62,8 @@ template <typename... F>
 struct Overloaded : F... {
     using F::operator()...;
 };
+template <typename... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 // A parameter as described by the server, or as it is sent.
 struct Wire {
@@ -187,7 +189,14 @@ struct Query::Impl {
     void describeColumns();
     detail::Ref<IMessageMetadata> bindInput(Firebird::ITransaction* handle);
     void writeParam(const Wire& wire, unsigned char* at, Firebird::ITransaction* handle);
-    bool hasCursor() const { return statement->getFlags(&status) & IStatement::FLAG_HAS_CURSOR; }
+    bool hasCursor() const
+    {
+        try {
+            return statement->getFlags(&status) & IStatement::FLAG_HAS_CURSOR;
+        } catch (const FbException& e) {
+            throw failure(e);
+        }
+    }
 
     const Field& field(int column) const;
     const unsigned char* at(const Field& f) const { return row.data() + f.offset; }
@@ -295,11 +304,12 @@ void Query::prepare()
     Database* database = d->db();
     Transaction* transaction = d->tr();
     if (!database || !database->connected())
-        throw Error(QStringLiteral("The database is not connected"), 0, {}, d->sql);
+        throw Error(QString::fromUtf8("O banco de dados não está conectado"), 0, {}, d->sql);
     if (!transaction)
-        throw Error(QStringLiteral("The query has no transaction"), 0, {}, d->sql);
+        throw Error(QString::fromUtf8("A consulta não tem transação"), 0, {}, d->sql);
     const QByteArray text = d->statementText();
     Firebird::ITransaction* handle = transaction->handle();
+    unsigned inputs = 0;
     try {
         d->statement.reset(database->attachment()->prepare(&d->status, handle, unsigned(text.size()),
                                                            text.constData(), unsigned(database->sqlDialect()),
@@ -307,6 +317,7 @@ void Query::prepare()
         d->input.reset(d->statement->getInputMetadata(&d->status));
         d->output.reset(d->statement->getOutputMetadata(&d->status));
         d->describeColumns();
+        inputs = d->input->getCount(&d->status);
     } catch (const FbException& e) {
         const Error error = d->failure(e);
         dropHandles();
@@ -314,9 +325,9 @@ void Query::prepare()
     }
     d->preparedOn = database;
     database->enlist(this);
-    if (d->input->getCount(&d->status) != d->parsed.positions.size()) {
+    if (inputs != d->parsed.positions.size()) {
         dropHandles();
-        throw Error(QStringLiteral("Parameters must be named (:NAME); a bare ? is not supported"), 0, {}, d->sql);
+        throw Error(QString::fromUtf8("Os parâmetros da instrução precisam de nome (:NOME); \"?\" não é aceito"), 0, {}, d->sql);
     }
 }
 
@@ -338,7 +349,7 @@ void Query::setParam(const QString& name, const Value& value)
             return;
         }
     }
-    throw Error(QStringLiteral("The statement has no parameter :%1").arg(name), 0, {}, d->sql);
+    throw Error(QString::fromUtf8("A instrução não tem o parâmetro :%1").arg(name), 0, {}, d->sql);
 }
 
 void Query::clearParams()
@@ -408,7 +419,7 @@ void Query::open()
     close();
     prepare();
     if (!d->hasCursor())
-        throw Error(QStringLiteral("The statement returns no rows: run it with execSql"), 0, {}, d->sql);
+        throw Error(QString::fromUtf8("A instrução não devolve registros e não pode ser aberta como consulta"), 0, {}, d->sql);
     Transaction* transaction = d->tr();
     Firebird::ITransaction* handle = transaction->handle();
     try {
@@ -426,7 +437,7 @@ void Query::open()
 bool Query::next()
 {
     if (!d->cursor)
-        throw Error(QStringLiteral("The query is not open"), 0, {}, d->sql);
+        throw Error(QString::fromUtf8("A consulta não está aberta"), 0, {}, d->sql);
     if (d->eof)
         return false;
     try {
@@ -444,7 +455,7 @@ void Query::execSql()
     close();
     prepare();
     if (d->hasCursor())
-        throw Error(QStringLiteral("The statement returns rows: open it instead"), 0, {}, d->sql);
+        throw Error(QString::fromUtf8("A instrução devolve registros e precisa ser aberta como consulta"), 0, {}, d->sql);
     Transaction* transaction = d->tr();
     Firebird::ITransaction* handle = transaction->handle();
     const bool returnsValues = !d->columns.empty();  // EXECUTE PROCEDURE, ... RETURNING
@@ -530,18 +541,18 @@ int Query::columnIndex(const QString& name) const
 const Field& Query::Impl::field(int column) const
 {
     if (!hasRow)
-        throw Error(QStringLiteral("The query has no current row"), 0, {}, sql);
+        throw Error(QString::fromUtf8("A consulta não está em nenhum registro"), 0, {}, sql);
     if (column < 0 || size_t(column) >= fields.size())
-        throw Error(QStringLiteral("The query has no column %1").arg(column), 0, {}, sql);
+        throw Error(QString::fromUtf8("A consulta não tem a coluna %1").arg(column), 0, {}, sql);
     return fields[size_t(column)];
 }
 
 void Query::Impl::wrongType(int column, const char* wanted) const
 {
-    throw Error(QStringLiteral("Column %1 (type %2) cannot be read as %3")
+    throw Error(QString::fromUtf8("A coluna %1 (tipo %2) não pode ser lida como %3")
                     .arg(columns[size_t(column)].name)
                     .arg(fields[size_t(column)].type)
-                    .arg(QLatin1StringView(wanted)),
+                    .arg(QString::fromUtf8(wanted)),
                 0, {}, sql);
 }
 
@@ -577,7 +588,7 @@ std::string_view Query::text(int column) const
 {
     const Field& f = d->field(column);
     if (!isText(f))
-        d->wrongType(column, "text");
+        d->wrongType(column, "texto");
     if (d->null(f))
         return {};
     const auto* p = reinterpret_cast<const char*>(d->at(f));
@@ -613,7 +624,7 @@ std::int64_t Query::asInt64(int column) const
     case SQL_INT64:
         return load<ISC_INT64>(d->at(f));
     }
-    d->wrongType(column, "an integer");
+    d->wrongType(column, "inteiro");
 }
 
 double Query::asDouble(int column) const
@@ -622,7 +633,7 @@ double Query::asDouble(int column) const
     if (isInteger(f))
         return double(asInt64(column)) * powerOfTen(f.scale);
     if (f.type != SQL_DOUBLE && f.type != SQL_FLOAT)
-        d->wrongType(column, "a floating point number");
+        d->wrongType(column, "número");
     if (d->null(f))
         return 0;
     return f.type == SQL_DOUBLE ? load<double>(d->at(f)) : load<float>(d->at(f));
@@ -632,7 +643,7 @@ QDate Query::asDate(int column) const
 {
     const Field& f = d->field(column);
     if (f.type != SQL_TYPE_DATE && f.type != SQL_TIMESTAMP)
-        d->wrongType(column, "a date");
+        d->wrongType(column, "data");
     if (d->null(f))
         return {};
     return decodeDate(load<ISC_DATE>(d->at(f)));  // a timestamp starts with its date
@@ -642,7 +653,7 @@ QTime Query::asTime(int column) const
 {
     const Field& f = d->field(column);
     if (f.type != SQL_TYPE_TIME && f.type != SQL_TIMESTAMP)
-        d->wrongType(column, "a time");
+        d->wrongType(column, "hora");
     if (d->null(f))
         return {};
     if (f.type == SQL_TIMESTAMP)
@@ -654,7 +665,7 @@ QDateTime Query::asDateTime(int column) const
 {
     const Field& f = d->field(column);
     if (f.type != SQL_TIMESTAMP && f.type != SQL_TYPE_DATE)
-        d->wrongType(column, "a timestamp");
+        d->wrongType(column, "data e hora");
     if (d->null(f))
         return {};
     if (f.type == SQL_TYPE_DATE)
@@ -667,7 +678,7 @@ bool Query::asBool(int column) const
 {
     const Field& f = d->field(column);
     if (f.type != SQL_BOOLEAN)
-        d->wrongType(column, "a boolean");
+        d->wrongType(column, "lógico");
     return !d->null(f) && load<FB_BOOLEAN>(d->at(f)) != FB_FALSE;
 }
 
@@ -679,7 +690,7 @@ QByteArray Query::blob(int column) const
         return QByteArray(bytes.data(), qsizetype(bytes.size()));
     }
     if (f.type != SQL_BLOB)
-        d->wrongType(column, "a blob");
+        d->wrongType(column, "blob");
     if (d->null(f))
         return {};
     return d->readBlob(f);
@@ -718,7 +729,7 @@ Value Query::value(int column) const
             return asString(column);
         return Binary{blob(column)};
     }
-    d->wrongType(column, "a value");
+    d->wrongType(column, "valor");
 }
 
 } // namespace fb

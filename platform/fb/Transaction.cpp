@@ -29,7 +29,7 @@ unsigned char tpbTag(const QString& word)
     for (const auto& [name, tag] : tags)
         if (word.compare(name, Qt::CaseInsensitive) == 0)
             return tag;
-    throw Error(QStringLiteral("Unknown transaction parameter \"%1\"").arg(word));
+    throw Error(QString::fromUtf8("Parâmetro de transação desconhecido: \"%1\"").arg(word));
 }
 
 // Marks a full commit or rollback under way, so that the queries it closes
@@ -110,10 +110,10 @@ bool Transaction::inTransaction() const
 void Transaction::Impl::begin(Transaction* self, bool automatic)
 {
     if (handle)
-        throw Error(QStringLiteral("The transaction is already active"));
+        throw Error(QString::fromUtf8("A transação já está ativa"));
     Firebird::IAttachment* attachment = database ? database->attachment() : nullptr;
     if (!attachment)
-        throw Error(QStringLiteral("The database is not connected"));
+        throw Error(QString::fromUtf8("O banco de dados não está conectado"));
     try {
         detail::ParamBlock tpb(status, Firebird::IXpbBuilder::TPB);
         for (unsigned char tag : tags)
