@@ -1,12 +1,12 @@
 #include "NavegadorTeste.h"
-#include "testsupport/Connection.h"
-#include "testsupport/Widgets.h"
 #include "data/Catalogo.h"
 #include "designer/Alterar_Tabela.h"
 #include "designer/Criar_Tabelas.h"
 #include "designer/Vocabulario.h"
 #include "fb/Query.h"
 #include "sys/Dialogs.h"
+#include "testsupport/Connection.h"
+#include "testsupport/Widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
