@@ -10,6 +10,8 @@
 #include "designer/Vocabulario.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <vector>
 
 namespace bench {
@@ -48,6 +50,7 @@ BrowserSession::BrowserSession(const Server& server, const BenchTable& table)
     CriarDADOS();
     if (!DADOS->Base.connected())
         DADOS->Conectar();  // says why it cannot connect
+    QDir().mkpath(estado.CaminhoApp + QStringLiteral("Relatorios"));  // as the main window does at start
     form_ = std::make_unique<TfrmForm>(nullptr);
     // The browser's table list, with the bench table chosen.
     form_->Tabela->addItem(BenchTableName);
@@ -100,6 +103,39 @@ void BrowserSession::FilterContains()
     Navegador().FiltroAtual = {
         NovaCondicao(coluna, palavra, Operador::Contem, QString::fromUtf8(FilterText), QString())};
     form_->BtFiltroClick();
+}
+
+void BrowserSession::ExportHtml()
+{
+    form_->Imprimir1Click();
+}
+
+void BrowserSession::ExportTxt()
+{
+    form_->ExportarparaTXT1Click();
+}
+
+void BrowserSession::CopyToClipboard()
+{
+    form_->CopiarparareadeTransferncia1Click();
+}
+
+std::int64_t BrowserSession::ReportLines(const QString& extension) const
+{
+    QFile report(Estado().CaminhoApp + QStringLiteral("Relatorios/") + BenchTableName + QLatin1Char('.') + extension);
+    if (!report.open(QIODevice::ReadOnly))
+        return -1;
+    std::int64_t lines = 0;
+    while (!report.atEnd()) {
+        const QByteArray block = report.read(1 << 20);
+        lines += block.count('\n');
+    }
+    return lines;
+}
+
+std::int64_t BrowserSession::ClipboardLines() const
+{
+    return sys::ClipboardText().count(QLatin1String("\r\n"));
 }
 
 int BrowserSession::RecordCount() const

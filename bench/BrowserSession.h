@@ -3,6 +3,8 @@
 #include "BenchDatabase.h"
 #include "RawClient.h"
 
+#include "sys/Processes.h"
+
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
@@ -34,6 +36,15 @@ public:
     bool LocateLastRow();
     // The browser's filter "contem" FilterText on NOME, run by its own button handler.
     void FilterContains();
+    // The browser's menu items "Exportar para Html", "Exportar para TXT" and "Copiar para
+    // Área de Transferência", each through its own handler. The reports go to the
+    // session's program folder; nothing is opened.
+    void ExportHtml();
+    void ExportTxt();
+    void CopyToClipboard();
+    // Lines of the last report of that extension, and of the clipboard's text.
+    std::int64_t ReportLines(const QString& extension) const;
+    std::int64_t ClipboardLines() const;
 
     int RecordCount() const;
     int RecNo() const;
@@ -43,6 +54,7 @@ public:
 
 private:
     QTemporaryDir programFolder_;  // no Config.dat: no masks, no rules
+    sys::OpenRequests openRequests_;  // reports are written, never shown
     std::unique_ptr<TfrmForm> form_;
 };
 

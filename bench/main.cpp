@@ -33,8 +33,9 @@ constexpr std::int64_t BlobFetchesUpTo = 100'000;
 // In the order of the report.
 const std::vector<std::string> FetchOperations = {"fetch_raw",  "fetch_raw_utf8", "fetch_blobs",
                                                   "isql_fetch", "qibase_fetch"};
-const std::vector<std::string> BrowserOperations = {"open",     "size_columns", "sort_text",
-                                                    "sort_two", "locate",       "filter_contains"};
+const std::vector<std::string> BrowserOperations = {"open",   "size_columns",    "sort_text",   "sort_two",
+                                                    "locate", "filter_contains", "export_html", "export_txt",
+                                                    "copy_clipboard"};
 
 std::vector<std::string> AllOperations()
 {
@@ -191,9 +192,30 @@ private:
             Time("locate", [&] { found = browser.LocateLastRow(); });
             Require(found && browser.RecNo() == browser.RecordCount(), "locate found the last row");
         }
+        MeasureExports(browser);
         if (Wants("filter_contains")) {
             Time("filter_contains", [&] { browser.FilterContains(); });
             Require(browser.RecordCount() == table_.filterMatches, "filter_contains kept the matching rows");
+        }
+    }
+
+    // Over every row in the order of fetch, before the filter leaves fewer.
+    void MeasureExports(BrowserSession& browser)
+    {
+        browser.SetOrder(QString());
+        // The HTML report has a line per cell of its six columns and two more per row;
+        // the text report a line per row and the titles (memos add their own line breaks).
+        if (Wants("export_html")) {
+            Time("export_html", [&] { browser.ExportHtml(); });
+            Require(browser.ReportLines(QStringLiteral("html")) >= 8 * table_.rows, "export_html wrote every row");
+        }
+        if (Wants("export_txt")) {
+            Time("export_txt", [&] { browser.ExportTxt(); });
+            Require(browser.ReportLines(QStringLiteral("txt")) >= table_.rows + 1, "export_txt wrote every row");
+        }
+        if (Wants("copy_clipboard")) {
+            Time("copy_clipboard", [&] { browser.CopyToClipboard(); });
+            Require(browser.ClipboardLines() >= table_.rows + 1, "copy_clipboard copied every row");
         }
     }
 

@@ -71,11 +71,9 @@ Condicao NovaCondicao(const QString& campo, const QString& palavraTipo, int oper
     return Condicao{campo.trimmed(), operador, ValorDigitado(palavraTipo, valor1), ValorDigitado(palavraTipo, valor2)};
 }
 
-InstrucaoFiltrada InstrucaoFiltro(const QString& tabela, const Filtro& filtro)
+InstrucaoFiltrada CondicoesFiltro(const Filtro& filtro)
 {
     InstrucaoFiltrada instrucao;
-    if (filtro.empty())
-        return instrucao;
     QStringList condicoes;
     const auto parametro = [&](const fb::Value& valor) {
         const QString nome = QStringLiteral("P%1").arg(instrucao.parametros.size() + 1);
@@ -101,8 +99,17 @@ InstrucaoFiltrada InstrucaoFiltro(const QString& tabela, const Filtro& filtro)
             break;
         }
     }
-    instrucao.sql = QStringLiteral("select * from ") + dataset::sqltext::name(tabela.trimmed()) + QStringLiteral(" where ")
-                  + condicoes.join(QStringLiteral(" and "));
+    instrucao.sql = condicoes.join(QStringLiteral(" and "));
+    return instrucao;
+}
+
+InstrucaoFiltrada InstrucaoFiltro(const QString& tabela, const Filtro& filtro)
+{
+    if (filtro.empty())
+        return {};
+    InstrucaoFiltrada instrucao = CondicoesFiltro(filtro);
+    instrucao.sql = QStringLiteral("select * from ") + dataset::sqltext::name(tabela.trimmed())
+                  + QStringLiteral(" where ") + instrucao.sql;
     return instrucao;
 }
 

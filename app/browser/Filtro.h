@@ -46,6 +46,8 @@ struct InstrucaoFiltrada {
     dataset::Params parametros;
 };
 InstrucaoFiltrada InstrucaoFiltro(const QString& tabela, const Filtro& filtro);
+// The conditions alone, as that statement's "where" holds them (empty for no filter).
+InstrucaoFiltrada CondicoesFiltro(const Filtro& filtro);
 
 // The line the condition list shows: Campo: NOME igual "JOAO" "
 QString LinhaCondicao(const QString& campo, const QString& itemOperador, const QString& valor1,

@@ -1,10 +1,13 @@
 #include "browser/Formulario.h"
 
 #include "browser/Exclusao.h"
+#include "browser/ExclusaoForcada.h"
 #include "browser/LarguraColunas.h"
 #include "common/ConfigColunas.h"
 #include "common/Formulas.h"
 #include "common/Janela.h"
+#include "common/Planilha.h"
+#include "common/ProgressoExportacao.h"
 #include "common/ProgressoLeitura.h"
 #include "data/Catalogo.h"
 #include "data/DataModule.h"
@@ -34,6 +37,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStatusBar>
@@ -201,12 +205,16 @@ void TfrmForm::CriarPainelSuperior()
 
     btCad = Botao(Panel1, QStringLiteral("btCad"), QStringLiteral("&Cadastrar / Editar"), &TfrmForm::btCadClick);
     btCad->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    SpeedButton3 = Botao(Panel1, QStringLiteral("SpeedButton3"), QStringLiteral("&Exportar"), &TfrmForm::SpeedButton3Click);
+    SpeedButton3->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    CriarPopup();
     btCalc = Botao(Panel1, QStringLiteral("btCalc"), QStringLiteral("&Calculadora"), &TfrmForm::btCalcClick);
     btCalc->setIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
 
     auto* linhaSuperior = new QHBoxLayout;
     linhaSuperior->addWidget(GroupBox1);
     linhaSuperior->addWidget(btCad);
+    linhaSuperior->addWidget(SpeedButton3);
     linhaSuperior->addWidget(btCalc);
     linhaSuperior->addStretch(1);
 
@@ -219,6 +227,36 @@ void TfrmForm::CriarPainelSuperior()
     ListaCampos = new QListWidget(this);
     ListaCampos->setObjectName(QStringLiteral("ListaCampos"));
     ListaCampos->hide();
+}
+
+// The export menu, also the context menu of "&Exportar" (which opens it without the table check).
+void TfrmForm::CriarPopup()
+{
+    Popup = new QMenu(this);
+    Popup->setObjectName(QStringLiteral("Popup"));
+    Imprimir1 = ItemPopup(QStringLiteral("Imprimir1"), QStringLiteral("Exportar para Html"), &TfrmForm::Imprimir1Click);
+    ExportarparaExcel1 = ItemPopup(QStringLiteral("ExportarparaExcel1"), QStringLiteral("Exportar para Excel"),
+                                   &TfrmForm::ExportarparaExcel1Click);
+    ExportarparaWord1 = ItemPopup(QStringLiteral("ExportarparaWord1"), QStringLiteral("Exportar para Word"),
+                                  &TfrmForm::ExportarparaWord1Click);
+    ExportarparaTXT1 = ItemPopup(QStringLiteral("ExportarparaTXT1"), QStringLiteral("Exportar para TXT"),
+                                 &TfrmForm::ExportarparaTXT1Click);
+    CopiarparareadeTransferncia1 =
+        ItemPopup(QStringLiteral("CopiarparareadeTransferncia1"), QString::fromUtf8("Copiar para Área de Transferência"),
+                  &TfrmForm::CopiarparareadeTransferncia1Click);
+    ExportarparaXLSX1 = ItemPopup(QStringLiteral("ExportarparaXLSX1"), QStringLiteral("Exportar para Excel (XLSX)"),
+                                  &TfrmForm::ExportarparaXLSX1Click);
+    SpeedButton3->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(SpeedButton3, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& ponto) { Popup->popup(SpeedButton3->mapToGlobal(ponto)); });
+}
+
+QAction* TfrmForm::ItemPopup(const QString& nome, const QString& texto, void (TfrmForm::*handler)())
+{
+    QAction* item = Popup->addAction(texto);
+    item->setObjectName(nome);
+    AoSinal(item, &QAction::triggered, [this, handler] { (this->*handler)(); });
+    return item;
 }
 
 void TfrmForm::CriarFiltro()
@@ -427,6 +465,7 @@ void TfrmForm::ReiniciarEstado()
     EstadoNavegador& estado = Navegador();
     estado.TemAutoNumero = false;
     estado.FiltroAtual.clear();
+    estado.FiltroAplicado.clear();
     LFiltro->clear();
     ListaCampos->clear();
     estado.TemDataDoDia = false;
@@ -584,6 +623,7 @@ void TfrmForm::BtFiltroClick()
     for (const auto& [nome, valor] : instrucao.parametros)
         dados.SetParam(nome, valor);
     dados.Refresh();
+    Navegador().FiltroAplicado = Navegador().FiltroAtual;
     if (Navegador().TemCalculo)
         Calcula->trigger();
 }
@@ -734,6 +774,133 @@ void TfrmForm::AvisarDocumentoRepetido(const QString& documento)
                     sys::DialogIcon::Warning, sys::ButtonOk, sys::ButtonOk);
 }
 
+// Export and clipboard ------------------------------------------------------
+
+namespace {
+
+ProgressoRelatorio Aviso(TProgressoExportacao& progresso)
+{
+    return [&progresso](int feitos, int total) { return progresso.Avancar(feitos, total); };
+}
+
+const QString TituloExportacao = QStringLiteral("Exportando os Registros");
+
+} // namespace
+
+void TfrmForm::SpeedButton3Click()
+{
+    if (!TemTabela()) {
+        sys::ShowMessage(QStringLiteral("Selecione Primeiro uma Tabela"));
+        sys::Abort();
+    }
+    Popup->popup(SpeedButton3->mapToGlobal(QPoint(0, SpeedButton3->height())));
+}
+
+void TfrmForm::ExportarHtmlComo(const QString& extensao)
+{
+    TProgressoExportacao progresso(this, TituloExportacao);
+    ExportarHtml(*DS.DataSet(), TabelaAberta(), extensao, Aviso(progresso));
+}
+
+void TfrmForm::Imprimir1Click() { ExportarHtmlComo(QStringLiteral("html")); }
+void TfrmForm::ExportarparaExcel1Click() { ExportarHtmlComo(QStringLiteral("xls")); }
+void TfrmForm::ExportarparaWord1Click() { ExportarHtmlComo(QStringLiteral("doc")); }
+
+void TfrmForm::ExportarparaTXT1Click()
+{
+    const QString arquivo = ArquivoRelatorio(TabelaAberta(), QStringLiteral("txt"));
+    TProgressoExportacao progresso(this, TituloExportacao);
+    ExportarTxt(*DS.DataSet(), arquivo, Aviso(progresso));
+    sys::OpenDocument(arquivo);
+}
+
+void TfrmForm::CopiarparareadeTransferncia1Click()
+{
+    DS.DataSet()->CheckActive();
+    DBGrid1->SelectedRows().SelectAll();
+    CopyGrid(DBGrid1, true);
+}
+
+void TfrmForm::ExportarparaXLSX1Click()
+{
+    std::vector<int> larguras;
+    for (int coluna = 0; coluna < DBGrid1->dataModel()->columnCount(); ++coluna)
+        larguras.push_back(DBGrid1->columnWidth(coluna));
+    TProgressoExportacao progresso(this, TituloExportacao);
+    ExportarXlsx(*DS.DataSet(), TabelaAberta(), larguras, Aviso(progresso));
+}
+
+void TfrmForm::CopyGrid(dbctrls::DBGrid* grid, bool titulos)
+{
+    const dbctrls::BookmarkList& marcados = grid->SelectedRows();
+    const dbctrls::DataSetModel* modelo = grid->dataModel();
+    dataset::ClientDataSet* dados = modelo->dataSet();
+    if (marcados.Count() == 0 || !dados)
+        return;
+    std::vector<const dataset::Field*> campos;
+    for (int coluna = 0; coluna < modelo->columnCount(); ++coluna)
+        campos.push_back(modelo->field(coluna));
+    dados->DisableControls();
+    const auto religar = qScopeGuard([dados] { dados->EnableControls(); });
+    TProgressoExportacao progresso(this, QStringLiteral("Copiando os Registros"));
+    sys::SetClipboardText(TextoAreaTransferencia(campos, marcados.Positions(), titulos, Aviso(progresso)));
+}
+
+// Search and forced deletion --------------------------------------------------
+
+void TfrmForm::Procurar()
+{
+    const dataset::Field* campo = DBGrid1->SelectedField();
+    if (!TemTabela() || !campo)
+        return;
+    const QString nome = campo->FieldName();
+    QString texto;
+    const bool aceito = sys::InputQuery(QStringLiteral("Localizar"),
+                                        QStringLiteral("Digite Aqui sua Busca por: [ ") + nome + QStringLiteral(" ]"), texto);
+    if (texto.isEmpty())
+        texto = QStringLiteral("0");
+    if (!aceito)
+        return;
+    if (!DADOS->TABELA.Locate(nome, {texto.toUpper()}, dataset::CaseInsensitive | dataset::PartialKey))
+        sys::ShowMessage(QStringLiteral("[ ") + nome + QStringLiteral(" ] \" ") + texto
+                         + QString::fromUtf8(" \" Não Localizado"));
+}
+
+void TfrmForm::ExcluirPelaPosicao()
+{
+    dataset::ClientDataSet& dados = DADOS->TABELA;
+    if (!TemTabela() || !dados.Active())
+        return;
+    if (dados.ChangeCount() > 0 || dados.Editing()) {
+        sys::ShowMessage(QString::fromUtf8("Há alterações ainda não enviadas ao servidor: grave-as ou cancele-as "
+                                           "antes da exclusão forçada. Nada foi excluído."));
+        sys::Abort();
+    }
+    DeletarExecute();
+    Confirma(QStringLiteral("Deseja Excluir este Registro: "), Navegador().DescricaoRegistro);
+    const int posicao = dados.RecNo();
+    QStringList devolvidas;
+    std::vector<fb::Value> atual;
+    for (const dataset::Field* campo : dados.Fields()) {
+        if (campo->DataType() == dataset::FieldType::Memo || campo->DataType() == dataset::FieldType::Blob)
+            continue;  // blobs are not compared
+        devolvidas << campo->FieldName();
+        atual.push_back(campo->Value());
+    }
+    const InstrucaoFiltrada instrucao =
+        InstrucaoExclusaoPosicional(TabelaAberta(), Edit1->text(), Navegador().FiltroAplicado, posicao, devolvidas);
+    if (!ExcluirSeForOAtual(DADOS->Query, instrucao, atual)) {
+        sys::ShowMessage(OutroRegistroNaPosicao(posicao));
+        sys::Abort();
+    }
+    DADOS->IBTable.close();
+    DADOS->IBTable.open();
+    dados.Refresh();
+    if (DADOS->IBTransaction1.inTransaction())
+        DADOS->IBTransaction1.commit();
+    Campo->setCurrentIndex(-1);
+}
+
 // Keys ----------------------------------------------------------------------
 
 bool TfrmForm::FormKeyDown(const QKeyEvent& tecla)
@@ -744,6 +911,12 @@ bool TfrmForm::FormKeyDown(const QKeyEvent& tecla)
         return true;
     case Qt::Key_Insert:
         btCad->click();
+        return false;
+    case Qt::Key_F1:
+        Procurar();
+        return false;
+    case Qt::Key_F4:
+        ExcluirPelaPosicao();
         return false;
     default:
         return false;

@@ -15,6 +15,7 @@ class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
 class QStatusBar;
 class QToolButton;
 
@@ -35,6 +36,7 @@ struct EstadoNavegador {
     bool TemDataDoDia = false;
     QString CampoDataDoDia;
     Filtro FiltroAtual;
+    Filtro FiltroAplicado;  // the conditions of the records read (those executed)
     QString OperadorFiltro;
     QString DescricaoRegistro;  // the current record, one "column = value" line per column
 };
@@ -56,6 +58,14 @@ public:
     QComboBox* Tabela;
     QToolButton* btCad;   // "&Cadastrar / Editar"
     QToolButton* btCalc;  // "&Calculadora"
+    QToolButton* SpeedButton3;  // "&Exportar"; its context menu is Popup
+    QMenu* Popup;
+    QAction* Imprimir1;
+    QAction* ExportarparaExcel1;
+    QAction* ExportarparaWord1;
+    QAction* ExportarparaTXT1;
+    QAction* CopiarparareadeTransferncia1;
+    QAction* ExportarparaXLSX1;
 
     QGroupBox* GroupBox2;  // "Filtrar Campos"
     QLabel* Label1;
@@ -106,6 +116,17 @@ public:
     void DSUpdateData();
     void DSDataChange();
     void CalculaExecute();
+    void SpeedButton3Click();
+    void Imprimir1Click();
+    void ExportarparaExcel1Click();
+    void ExportarparaWord1Click();
+    void ExportarparaTXT1Click();
+    void CopiarparareadeTransferncia1Click();
+    void ExportarparaXLSX1Click();
+
+    // Puts the title line (when `titulos`) and the grid's selected rows on the clipboard;
+    // with no row selected the clipboard keeps what it holds.
+    void CopyGrid(dbctrls::DBGrid* grid, bool titulos);
 
     // Keys seen before the focused control; true when the key is used up.
     bool FormKeyDown(const QKeyEvent& tecla);
@@ -119,6 +140,8 @@ private:
     void CriarOrdenacao();
     void CriarGrade();
     void CriarBarraDeStatus();
+    void CriarPopup();
+    QAction* ItemPopup(const QString& nome, const QString& texto, void (TfrmForm::*handler)());
     void DefinirOrdemDeTabulacao();
     QToolButton* Botao(QWidget* pai, const QString& nome, const QString& texto, void (TfrmForm::*handler)());
     bool TeclaDoControle(QObject* controle, const QKeyEvent& tecla);
@@ -133,6 +156,9 @@ private:
     void PreencherAutoNumero();
     void ConferirDocumento();
     void AvisarDocumentoRepetido(const QString& documento);
+    void ExportarHtmlComo(const QString& extensao);
+    void Procurar();
+    void ExcluirPelaPosicao();
 
     dataset::DataSetState estadoAnterior_ = dataset::DataSetState::Inactive;
     bool mostrada_ = false;

@@ -1,11 +1,15 @@
 #include "common/Formulas.h"
 
+#include "data/Estado.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSource.h"
 #include "dataset/Field.h"
 #include "sys/Dialogs.h"
 #include "sys/Exception.h"
 #include "sys/Formats.h"
+#include "sys/Processes.h"
+
+#include <QScopeGuard>
 
 #include <array>
 #include <cstdint>
@@ -141,6 +145,15 @@ QString TextoDinheiro(Total centavos)
         + QString::number(int(magnitude % 100)).rightJustified(2, QLatin1Char('0'));
 }
 
+// The grid does not repaint while a report reads the records, and comes back however it ends.
+void GravarComControlesDesligados(dataset::ClientDataSet& dados, const QString& arquivo,
+                                  const std::function<void(QIODevice&)>& escrever)
+{
+    dados.DisableControls();
+    const auto religar = qScopeGuard([&dados] { dados.EnableControls(); });
+    GravarArquivo(arquivo, escrever);
+}
+
 } // namespace
 
 void ValidaDocumento(const QString& texto)
@@ -189,4 +202,33 @@ QString SomaColuna(const QString& coluna, const dataset::DataSource& fonte)
     for (int registro = 0, registros = dados->RecordCount(); registro < registros; ++registro)
         total += campo.AsUnitsAt(registro, casas);
     return TextoDinheiro(Centavos(total, casas));
+}
+
+void Confirma(const QString& legenda, const QString& texto)
+{
+    if (!sys::Confirm(legenda, texto, sys::ButtonNo))
+        sys::Abort();
+}
+
+QString ArquivoRelatorio(const QString& tabela, const QString& extensao)
+{
+    return Estado().CaminhoApp + QStringLiteral("Relatorios/") + tabela.trimmed() + QLatin1Char('.') + extensao;
+}
+
+void ExportarHtml(dataset::ClientDataSet& dados, const QString& tabela, const QString& extensao,
+                  const ProgressoRelatorio& progresso)
+{
+    dados.CheckActive();
+    const QString arquivo = ArquivoRelatorio(tabela, extensao);
+    GravarComControlesDesligados(dados, arquivo, [&](QIODevice& destino) {
+        EscreverHtml(destino, dados, tabela.trimmed(), progresso);
+    });
+    sys::OpenDocument(arquivo);
+}
+
+void ExportarTxt(dataset::ClientDataSet& dados, const QString& arquivo, const ProgressoRelatorio& progresso)
+{
+    dados.CheckActive();
+    GravarComControlesDesligados(dados, arquivo,
+                                 [&](QIODevice& destino) { EscreverTxt(destino, dados, progresso); });
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "common/Relatorio.h"
+
 #include <QString>
 
 namespace dataset {
+class ClientDataSet;
 class DataSource;
 class Field;
 } // namespace dataset
@@ -30,3 +33,22 @@ int RegistroComDocumento(const dataset::Field& campo, const QString& documento, 
 // cursor does not move, so the sum can be taken while a record is being stored; a
 // value that is no amount throws the field's conversion error.
 QString SomaColuna(const QString& coluna, const dataset::DataSource& fonte);
+
+// A question with Yes and No, No the default: returns on Yes; No ends the calling
+// command silently (sys::Abort). Both texts are shown whole.
+void Confirma(const QString& legenda, const QString& texto);
+
+// Where the reports of table `tabela` go: the program folder's "Relatorios/",
+// the name without surrounding blanks, a dot and `extensao`.
+QString ArquivoRelatorio(const QString& tabela, const QString& extensao);
+
+// Writes the HTML report of the data set's records (see EscreverHtml) to
+// ArquivoRelatorio(tabela, extensao), replacing an earlier one, and asks the desktop
+// to open it. A write that fails leaves the earlier report as it was, opens nothing
+// and throws; the current record and the data set's controls are as before in every case.
+void ExportarHtml(dataset::ClientDataSet& dados, const QString& tabela, const QString& extensao,
+                  const ProgressoRelatorio& progresso = {});
+
+// Writes the text report of the data set's records (see EscreverTxt) to `arquivo`,
+// as a whole or not at all.
+void ExportarTxt(dataset::ClientDataSet& dados, const QString& arquivo, const ProgressoRelatorio& progresso = {});

@@ -604,6 +604,29 @@ Bookmark ClientDataSet::GetBookmark() const
     return Bookmark(d->order[std::size_t(d->pos)], d->generation);
 }
 
+Bookmark ClientDataSet::BookmarkAt(int row) const
+{
+    if (row < 0 || row >= d->count())
+        return {};
+    return Bookmark(d->order[std::size_t(row)], d->generation);
+}
+
+std::vector<int> ClientDataSet::PositionsOf(const std::vector<Bookmark>& bookmarks) const
+{
+    std::vector<int> positions(bookmarks.size(), -1);
+    if (!Active())
+        return positions;
+    std::vector<int> positionOfRow(d->cache->rowCount(), -1);
+    for (std::size_t p = 0; p < d->order.size(); ++p)
+        positionOfRow[d->order[p]] = int(p);
+    for (std::size_t i = 0; i < bookmarks.size(); ++i) {
+        const Bookmark& b = bookmarks[i];
+        if (!b.IsEmpty() && b.generation_ == d->generation && b.row_ < positionOfRow.size())
+            positions[i] = positionOfRow[b.row_];
+    }
+    return positions;
+}
+
 bool ClientDataSet::BookmarkValid(const Bookmark& bookmark) const
 {
     return Active() && !bookmark.IsEmpty() && bookmark.generation_ == d->generation

@@ -74,6 +74,7 @@ public:
     void Open();
     void Close();  // discards the records and every pending change
     bool Active() const;
+    void CheckActive() const { checkActive(); }  // throws the closed data set's error
     // Reads the records again, keeping fields, ordering and (as far as it
     // exists) the record number. Refused while changes are pending.
     void Refresh();
@@ -108,6 +109,10 @@ public:
     int RecordCount() const;
 
     Bookmark GetBookmark() const;  // empty when there is no record
+    Bookmark BookmarkAt(int row) const;  // of the record at a 0-based position; empty out of range
+    // The 0-based position of each bookmark in the current order (-1 for one not
+    // valid), in one pass over the records however many bookmarks there are.
+    std::vector<int> PositionsOf(const std::vector<Bookmark>& bookmarks) const;
     void GotoBookmark(const Bookmark& bookmark);  // throws when not valid
     bool BookmarkValid(const Bookmark& bookmark) const;
 

@@ -47,6 +47,29 @@ void BookmarkList::SetCurrentRowSelected(bool selected)
     }
 }
 
+void BookmarkList::SelectAll()
+{
+    Clear();
+    const dataset::ClientDataSet* dataSet = model_.dataSet();
+    if (!dataSet)
+        return;
+    const int count = dataSet->RecordCount();
+    bookmarks_.reserve(std::size_t(count));
+    keys_.reserve(std::size_t(count));
+    for (int row = 0; row < count; ++row) {
+        bookmarks_.push_back(dataSet->BookmarkAt(row));
+        keys_.insert(keyOf(bookmarks_.back()));
+    }
+}
+
+std::vector<int> BookmarkList::Positions() const
+{
+    const dataset::ClientDataSet* dataSet = model_.dataSet();
+    if (!dataSet)
+        return std::vector<int>(bookmarks_.size(), -1);
+    return dataSet->PositionsOf(bookmarks_);
+}
+
 dataset::Bookmark BookmarkList::current() const
 {
     const dataset::ClientDataSet* dataSet = model_.dataSet();

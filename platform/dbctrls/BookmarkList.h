@@ -26,6 +26,11 @@ public:
     // Whether the data set's current record is in the list; setting adds or removes it.
     bool CurrentRowSelected() const;
     void SetCurrentRowSelected(bool selected);
+    // Every record of the data set, in its current order, without moving the cursor.
+    void SelectAll();
+    // The 0-based position of each listed record in the data set's current order, in
+    // the list's order (-1 for one no longer there).
+    std::vector<int> Positions() const;
 
 private:
     dataset::Bookmark current() const;  // empty without a current record

@@ -14,6 +14,8 @@ namespace sys {
 
 namespace {
 
+OpenRequests* activeOpenRequests = nullptr;
+
 struct ProcessEntry {
     std::uint32_t pid;
     QString executable;  // full path when known, else the command name
@@ -91,7 +93,21 @@ void StartCalculator()
 
 void OpenDocument(const QString& path)
 {
+    if (activeOpenRequests) {
+        activeOpenRequests->record(path);
+        return;
+    }
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+OpenRequests::OpenRequests() : previous_(activeOpenRequests)
+{
+    activeOpenRequests = this;
+}
+
+OpenRequests::~OpenRequests()
+{
+    activeOpenRequests = previous_;
 }
 
 void SetClipboardText(const QString& text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 namespace sys {
@@ -19,7 +20,25 @@ bool RunAndWait(const QString& file, const QString& parameters, ShowState show);
 void StartCalculator();
 
 // Asks the desktop to open a document with its associated viewer; the result is ignored.
+// While an OpenRequests exists, the request is only recorded there.
 void OpenDocument(const QString& path);
+
+// Keeps the documents the program asks the desktop to open instead of opening them,
+// for as long as it exists (tests must start no viewer).
+class OpenRequests {
+public:
+    OpenRequests();
+    ~OpenRequests();
+    OpenRequests(const OpenRequests&) = delete;
+    OpenRequests& operator=(const OpenRequests&) = delete;
+
+    const QStringList& paths() const { return paths_; }
+    void record(const QString& path) { paths_ << path; }
+
+private:
+    QStringList paths_;
+    OpenRequests* previous_;
+};
 
 void SetClipboardText(const QString& text);
 QString ClipboardText();

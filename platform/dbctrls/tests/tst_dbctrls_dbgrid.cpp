@@ -45,6 +45,7 @@ private slots:
     void typedLettersLeaveTheRecord();
     void linesBetweenColumnsOnly_data();
     void linesBetweenColumnsOnly();
+    void selectAllKeepsCursorAndPositionsFollowOrder();
 };
 
 // The model stays consistent (checked by QAbstractItemModelTester) through what the
@@ -245,6 +246,28 @@ void tst_DBGrid::linesBetweenColumnsOnly()
 
     QVERIFY(betweenColumns != background);
     QCOMPARE(betweenRows != background, rowLines);
+}
+
+// Marking every record leaves the cursor where it was; the positions of the marked
+// records follow a later ordering and skip a deleted record.
+void tst_DBGrid::selectAllKeepsCursorAndPositionsFollowOrder()
+{
+    DBC_OPEN_TABLE(t, (fourPeople));
+    DBGrid grid;
+    grid.setDataSource(&t->source);
+    dbctrls::BookmarkList& selected = grid.SelectedRows();
+    t->data.SetRecNo(2);
+
+    selected.SelectAll();
+    QCOMPARE(selected.Count(), 4);
+    QCOMPARE(t->data.RecNo(), 2);
+    QCOMPARE(selected.Positions(), (std::vector<int>{0, 1, 2, 3}));
+
+    t->data.SetIndexFieldNames(QStringLiteral("NOME"));  // ANA, BIA, CAIO, DORA
+    QCOMPARE(selected.Positions(), (std::vector<int>{3, 0, 2, 1}));
+    t->data.SetRecNo(3);  // CAIO
+    t->data.Delete();
+    QCOMPARE(selected.Positions(), (std::vector<int>{2, 0, -1, 1}));
 }
 
 QTEST_MAIN(tst_DBGrid)

@@ -143,6 +143,20 @@ private slots:
         guardian.waitForFinished();
     }
 
+    // While a recorder exists, open requests go to it (the innermost one), not to the desktop.
+    void openRequestsAreRecorded()
+    {
+        sys::OpenRequests outer;
+        sys::OpenDocument(QStringLiteral("/tmp/a.html"));
+        {
+            sys::OpenRequests inner;
+            sys::OpenDocument(QStringLiteral("/tmp/b.txt"));
+            QCOMPARE(inner.paths(), QStringList{"/tmp/b.txt"});
+        }
+        sys::OpenDocument(QStringLiteral("/tmp/c.doc"));
+        QCOMPARE(outer.paths(), QStringList({"/tmp/a.html", "/tmp/c.doc"}));
+    }
+
     void runAndWaitUsesTheProgramsFolder()
     {
         QTemporaryDir dir;

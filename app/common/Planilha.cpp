@@ -1,0 +1,169 @@
+#include "common/Planilha.h"
+
+#include "common/Formulas.h"
+#include "dataset/ClientDataSet.h"
+#include "dataset/Field.h"
+#include "sys/Exception.h"
+#include "sys/Formats.h"
+#include "sys/Processes.h"
+
+#include <xlsxwriter.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int RegistrosEntreAvisos = 1024;
+constexpr int MaiorTexto = 32767;  // what a spreadsheet cell holds
+
+struct Formatos {
+    lxw_format* titulo;
+    lxw_format* dinheiro;
+    lxw_format* data;
+    lxw_format* dataHora;
+    lxw_format* hora;
+};
+
+lxw_format* NovoFormato(lxw_workbook* pasta, const char* numeros)
+{
+    lxw_format* formato = workbook_add_format(pasta);
+    format_set_num_format(formato, numeros);
+    return formato;
+}
+
+Formatos FormatosDe(lxw_workbook* pasta)
+{
+    Formatos f{workbook_add_format(pasta), NovoFormato(pasta, "\"R$ \"#,##0.00;-\"R$ \"#,##0.00"),
+               NovoFormato(pasta, "dd/mm/yyyy"), NovoFormato(pasta, "dd/mm/yyyy hh:mm:ss"),
+               NovoFormato(pasta, "hh:mm:ss")};
+    format_set_bold(f.titulo);
+    return f;
+}
+
+lxw_datetime MomentoDe(const QDate& data, const QTime& hora)
+{
+    return lxw_datetime{data.year(), data.month(), data.day(), hora.hour(), hora.minute(),
+                        hora.second() + hora.msec() / 1000.0};
+}
+
+double Numero(std::int64_t unidades, int casas)
+{
+    double divisor = 1;
+    for (int i = 0; i < casas; ++i)
+        divisor *= 10;
+    return double(unidades) / divisor;
+}
+
+lxw_error Celula(lxw_worksheet* folha, lxw_row_t linha, lxw_col_t coluna, const dataset::Field& campo, int registro,
+                 const Formatos& f)
+{
+    using dataset::FieldType;
+    if (campo.IsNullAt(registro))
+        return LXW_NO_ERROR;
+    switch (campo.DataType()) {
+    case FieldType::Smallint:
+    case FieldType::Integer:
+    case FieldType::Largeint:
+        return worksheet_write_number(folha, linha, coluna, double(campo.AsIntegerAt(registro)), nullptr);
+    case FieldType::BCD:
+        return worksheet_write_number(folha, linha, coluna, Numero(campo.AsUnitsAt(registro, campo.Digits()), campo.Digits()),
+                                      f.dinheiro);
+    case FieldType::FMTBcd:
+        return worksheet_write_number(folha, linha, coluna, Numero(campo.AsUnitsAt(registro, campo.Digits()), campo.Digits()),
+                                      nullptr);
+    case FieldType::Float: return worksheet_write_number(folha, linha, coluna, campo.AsFloatAt(registro), nullptr);
+    case FieldType::Boolean:
+        return worksheet_write_boolean(folha, linha, coluna, campo.AsIntegerAt(registro) != 0, nullptr);
+    case FieldType::Date: {
+        lxw_datetime momento = MomentoDe(campo.AsDateAt(registro), QTime(0, 0));
+        return worksheet_write_datetime(folha, linha, coluna, &momento, f.data);
+    }
+    case FieldType::DateTime: {
+        const QDateTime valor = campo.AsDateTimeAt(registro);
+        lxw_datetime momento = MomentoDe(valor.date(), valor.time());
+        return worksheet_write_datetime(folha, linha, coluna, &momento, f.dataHora);
+    }
+    case FieldType::Time: {
+        const QTime hora = std::get<QTime>(campo.ValueAt(registro));
+        lxw_datetime momento{1899, 12, 31, hora.hour(), hora.minute(), hora.second() + hora.msec() / 1000.0};
+        return worksheet_write_datetime(folha, linha, coluna, &momento, f.hora);
+    }
+    case FieldType::Blob: return LXW_NO_ERROR;
+    default:
+        return worksheet_write_string(folha, linha, coluna, campo.AsStringAt(registro).left(MaiorTexto).toUtf8().constData(),
+                                      nullptr);
+    }
+}
+
+void Conferir(lxw_error erro, const QString& arquivo)
+{
+    if (erro != LXW_NO_ERROR)
+        throw sys::Exception(QStringLiteral("Erro ao gravar a planilha %1: %2")
+                                 .arg(arquivo, QString::fromUtf8(lxw_strerror(erro))));
+}
+
+void EscreverFolha(lxw_workbook* pasta, const dataset::ClientDataSet& dados, const std::vector<int>& larguras,
+                   const ProgressoRelatorio& progresso, const QString& arquivo)
+{
+    lxw_worksheet* folha = workbook_add_worksheet(pasta, nullptr);
+    const Formatos f = FormatosDe(pasta);
+    const std::vector<dataset::Field*>& campos = dados.Fields();
+    for (lxw_col_t c = 0; c < campos.size(); ++c) {
+        if (c < larguras.size() && larguras[c] > 0)
+            Conferir(worksheet_set_column_pixels(folha, c, c, std::uint32_t(larguras[c]), nullptr), arquivo);
+        Conferir(worksheet_write_string(folha, 0, c, campos[c]->FieldName().toUtf8().constData(), f.titulo), arquivo);
+    }
+    worksheet_freeze_panes(folha, 1, 0);
+    const int total = dados.RecordCount();
+    for (int registro = 0; registro < total; ++registro) {
+        if (progresso && registro % RegistrosEntreAvisos == 0 && !progresso(registro, total))
+            throw sys::EAbort();
+        for (lxw_col_t c = 0; c < campos.size(); ++c)
+            Conferir(Celula(folha, lxw_row_t(registro + 1), c, *campos[c], registro, f), arquivo);
+    }
+}
+
+} // namespace
+
+void ExportarXlsx(dataset::ClientDataSet& dados, const QString& tabela, const std::vector<int>& larguras,
+                  const ProgressoRelatorio& progresso)
+{
+    dados.CheckActive();
+    const QString arquivo = ArquivoRelatorio(tabela, QStringLiteral("xlsx"));
+    if (dados.RecordCount() >= int(LXW_ROW_MAX))
+        throw sys::Exception(QString::fromUtf8("Uma planilha comporta no máximo %1 registros; a tabela mostra %2")
+                                 .arg(sys::formats().locale().toString(int(LXW_ROW_MAX - 1)),
+                                      sys::formats().locale().toString(dados.RecordCount())));
+    // Written beside the report under a passing name, put in its place only when whole.
+    const QFileInfo destino(arquivo);
+    QTemporaryFile parcial(destino.dir().filePath(destino.completeBaseName() + QStringLiteral("-XXXXXX.xlsx")));
+    if (!parcial.open())
+        throw sys::Exception(QStringLiteral("Erro ao gravar a planilha %1: %2").arg(arquivo, parcial.errorString()));
+    parcial.close();
+    const QByteArray caminho = QFile::encodeName(parcial.fileName());
+    const QByteArray temporarios = QFile::encodeName(destino.absolutePath());
+    lxw_workbook_options opcoes{};
+    opcoes.constant_memory = LXW_TRUE;  // rows go out as they are written
+    opcoes.tmpdir = const_cast<char*>(temporarios.constData());
+    lxw_workbook* pasta = workbook_new_opt(caminho.constData(), &opcoes);
+    if (!pasta)
+        throw sys::Exception(QStringLiteral("Erro ao gravar a planilha %1").arg(arquivo));
+    {
+        auto fechar = qScopeGuard([pasta] { workbook_close(pasta); });
+        dados.DisableControls();
+        const auto religar = qScopeGuard([&dados] { dados.EnableControls(); });
+        EscreverFolha(pasta, dados, larguras, progresso, arquivo);
+        fechar.dismiss();
+        Conferir(workbook_close(pasta), arquivo);
+    }
+    if (std::rename(caminho.constData(), QFile::encodeName(arquivo).constData()) != 0)
+        throw sys::Exception(QStringLiteral("Erro ao gravar a planilha %1: %2").arg(arquivo, QString::fromLocal8Bit(std::strerror(errno))));
+    parcial.setAutoRemove(false);
+    sys::OpenDocument(arquivo);
+}

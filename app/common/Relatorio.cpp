@@ -1,0 +1,297 @@
+#include "common/Relatorio.h"
+
+#include "dataset/ClientDataSet.h"
+#include "dataset/Field.h"
+#include "sys/Exception.h"
+#include "sys/Formats.h"
+
+#include <QHash>
+#include <QIODevice>
+#include <QSaveFile>
+#include <QScopeGuard>
+
+namespace {
+
+constexpr int RegistrosEntreAvisos = 1024;
+constexpr qsizetype TamanhoDoBloco = 1 << 20;
+const QByteArray FimDeLinha = QByteArrayLiteral("\r\n");
+
+// Windows-1252 at 0x80..0x9F; 0 where the code page has no character.
+constexpr char16_t Faixa80[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+char ByteWindows1252(char16_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return char(c);
+    for (int i = 0; i < 32; ++i)
+        if (Faixa80[i] == c)
+            return char(0x80 + i);
+    return '?';
+}
+
+void AcrescentarEscapado(QByteArray& destino, QStringView texto)
+{
+    for (const QChar c : texto) {
+        switch (c.unicode()) {
+        case '&': destino += "&amp;"; break;
+        case '<': destino += "&lt;"; break;
+        case '>': destino += "&gt;"; break;
+        case '"': destino += "&quot;"; break;
+        default: destino += ByteWindows1252(c.unicode()); break;
+        }
+    }
+}
+
+// Bytes gathered in blocks and sent to the device; a refused write is the system's error.
+class Saida {
+public:
+    explicit Saida(QIODevice& destino) : destino_(destino) { bloco_.reserve(TamanhoDoBloco + 4096); }
+
+    QByteArray& bloco() { return bloco_; }
+    void Linha(const char* texto)
+    {
+        bloco_ += texto;
+        bloco_ += FimDeLinha;
+    }
+    void FimDeRegistro()
+    {
+        if (bloco_.size() >= TamanhoDoBloco)
+            Enviar();
+    }
+    void Enviar()
+    {
+        if (bloco_.isEmpty())
+            return;
+        if (destino_.write(bloco_) != bloco_.size())
+            throw sys::Exception(QStringLiteral("Erro ao gravar o relatório: ") + destino_.errorString());
+        bloco_.clear();
+    }
+
+private:
+    QIODevice& destino_;
+    QByteArray bloco_;
+};
+
+// How many records a walk has done, told now and then; a refusal cancels the walk.
+class Avisos {
+public:
+    Avisos(const ProgressoRelatorio& progresso, int total) : progresso_(progresso), total_(total) {}
+    void Registro(int feitos)
+    {
+        if (progresso_ && feitos % RegistrosEntreAvisos == 0 && !progresso_(feitos, total_))
+            throw sys::EAbort();
+    }
+
+private:
+    const ProgressoRelatorio& progresso_;
+    int total_;
+};
+
+// A field's texts, record by record. A date column repeats few values: each one's
+// text is made once.
+class TextosDoCampo {
+public:
+    explicit TextosDoCampo(const dataset::Field& campo) : campo_(campo) {}
+
+    const dataset::Field& campo() const { return campo_; }
+    QString Texto(int registro)
+    {
+        if (campo_.DataType() != dataset::FieldType::Date)
+            return campo_.AsStringAt(registro);
+        if (campo_.IsNullAt(registro))
+            return {};
+        const QDate data = campo_.AsDateAt(registro);
+        auto it = datas_.constFind(data.toJulianDay());
+        if (it == datas_.constEnd())
+            it = datas_.insert(data.toJulianDay(), campo_.AsStringAt(registro));
+        return *it;
+    }
+    QString Dinheiro(int registro) const
+    {
+        return sys::formats().money(campo_.AsUnitsAt(registro, campo_.Digits()), campo_.Digits());
+    }
+
+private:
+    const dataset::Field& campo_;
+    QHash<qint64, QString> datas_;
+};
+
+std::vector<TextosDoCampo> TextosDe(const std::vector<const dataset::Field*>& campos)
+{
+    std::vector<TextosDoCampo> textos;
+    textos.reserve(campos.size());
+    for (const dataset::Field* campo : campos)
+        textos.emplace_back(*campo);
+    return textos;
+}
+
+std::vector<const dataset::Field*> CamposDe(const dataset::ClientDataSet& dados, bool soDoHtml)
+{
+    std::vector<const dataset::Field*> campos;
+    for (const dataset::Field* campo : dados.Fields())
+        if (!soDoHtml || ColunaDoHtml(*campo))
+            campos.push_back(campo);
+    return campos;
+}
+
+void CelulaHtml(QByteArray& destino, TextosDoCampo& coluna, int registro)
+{
+    destino += "<td>";
+    if (coluna.campo().IsNullAt(registro)) {
+        destino += '-';  // a missing amount is no amount: not "R$ 0,00"
+    } else {
+        const QString texto = coluna.campo().DataType() == dataset::FieldType::BCD ? coluna.Dinheiro(registro)
+                                                                                    : coluna.Texto(registro);
+        if (texto.isEmpty())
+            destino += '-';
+        else
+            AcrescentarEscapado(destino, texto);
+    }
+    destino += "</td>";
+    destino += FimDeLinha;
+}
+
+void CelulaTransferencia(QString& destino, const QString& texto)
+{
+    const bool separaria = texto.contains(QLatin1Char('\t')) || texto.contains(QLatin1Char('\r'))
+                        || texto.contains(QLatin1Char('\n')) || texto.contains(QLatin1Char('"'));
+    if (!separaria) {
+        destino += texto;
+        return;
+    }
+    QString citado = texto;
+    citado.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    destino += QLatin1Char('"') + citado + QLatin1Char('"');
+}
+
+} // namespace
+
+void AcrescentarWindows1252(QByteArray& destino, QStringView texto)
+{
+    for (const QChar c : texto)
+        destino += ByteWindows1252(c.unicode());
+}
+
+bool ColunaDoHtml(const dataset::Field& campo)
+{
+    using dataset::FieldType;
+    switch (campo.DataType()) {
+    case FieldType::String:
+    case FieldType::WideString:
+    case FieldType::Integer:
+    case FieldType::BCD:
+    case FieldType::Date:
+    case FieldType::Memo: return true;
+    default: return false;
+    }
+}
+
+void EscreverHtml(QIODevice& destino, const dataset::ClientDataSet& dados, const QString& tabela,
+                  const ProgressoRelatorio& progresso)
+{
+    std::vector<TextosDoCampo> colunas = TextosDe(CamposDe(dados, true));
+    Saida saida(destino);
+    QByteArray& bloco = saida.bloco();
+    bloco += "<html> <head> <meta charset=\"windows-1252\"> <title>";
+    AcrescentarEscapado(bloco, tabela);
+    saida.Linha("</title></head>");
+    saida.Linha("<body>");
+    bloco += "TABELA: ";
+    AcrescentarEscapado(bloco, tabela);
+    bloco += FimDeLinha;
+    saida.Linha("<table border=\"1\" width=\"100%\">");
+    saida.Linha("<tr>");
+    for (const TextosDoCampo& coluna : colunas) {
+        bloco += "<td>";
+        AcrescentarEscapado(bloco, coluna.campo().FieldName());
+        saida.Linha("</td>");
+    }
+    saida.Linha("</tr>");
+    const int total = dados.RecordCount();
+    Avisos avisos(progresso, total);
+    for (int registro = 0; registro < total; ++registro) {
+        avisos.Registro(registro);
+        saida.Linha("<tr>");
+        for (TextosDoCampo& coluna : colunas)
+            CelulaHtml(bloco, coluna, registro);
+        saida.Linha("</tr>");
+        saida.FimDeRegistro();
+    }
+    saida.Linha("</table>");
+    bloco += "</body></html>";
+    bloco += FimDeLinha;
+    saida.Enviar();
+}
+
+void EscreverTxt(QIODevice& destino, const dataset::ClientDataSet& dados, const ProgressoRelatorio& progresso)
+{
+    std::vector<TextosDoCampo> colunas = TextosDe(CamposDe(dados, false));
+    Saida saida(destino);
+    QByteArray& bloco = saida.bloco();
+    for (const TextosDoCampo& coluna : colunas) {
+        AcrescentarWindows1252(bloco, coluna.campo().FieldName());
+        bloco += ' ';
+    }
+    bloco += FimDeLinha;
+    const int total = dados.RecordCount();
+    Avisos avisos(progresso, total);
+    for (int registro = 0; registro < total; ++registro) {
+        avisos.Registro(registro);
+        for (TextosDoCampo& coluna : colunas) {
+            AcrescentarWindows1252(bloco, coluna.Texto(registro));
+            bloco += ' ';
+        }
+        bloco += FimDeLinha;
+        saida.FimDeRegistro();
+    }
+    saida.Enviar();
+}
+
+QString TextoAreaTransferencia(const std::vector<const dataset::Field*>& campos, const std::vector<int>& posicoes,
+                               bool comTitulos, const ProgressoRelatorio& progresso)
+{
+    std::vector<TextosDoCampo> colunas = TextosDe(campos);
+    const QLatin1String fimDeLinha("\r\n");
+    QString texto;
+    if (comTitulos) {
+        QStringList titulos;
+        for (const dataset::Field* campo : campos)
+            titulos << campo->FieldName();
+        texto += titulos.join(QLatin1Char('\t')) + fimDeLinha;
+    }
+    Avisos avisos(progresso, int(posicoes.size()));
+    for (std::size_t i = 0; i < posicoes.size(); ++i) {
+        avisos.Registro(int(i));
+        if (posicoes[i] < 0)
+            continue;  // a marked record that is gone
+        for (std::size_t c = 0; c < colunas.size(); ++c) {
+            if (c > 0)
+                texto += QLatin1Char('\t');
+            CelulaTransferencia(texto, colunas[c].Texto(posicoes[i]));
+        }
+        texto += fimDeLinha;
+    }
+    return texto;
+}
+
+void GravarArquivo(const QString& arquivo, const std::function<void(QIODevice&)>& escrever)
+{
+    QSaveFile destino(arquivo);
+    const auto erro = [&] {
+        return sys::Exception(QStringLiteral("Erro ao gravar o relatório %1: %2").arg(arquivo, destino.errorString()));
+    };
+    if (!destino.open(QIODevice::WriteOnly))
+        throw erro();
+    auto desistir = qScopeGuard([&] { destino.cancelWriting(); });
+    escrever(destino);
+    // A full disk may show only when the last bytes go out.
+    if (!destino.flush() || destino.error() != QFileDevice::NoError)
+        throw erro();
+    desistir.dismiss();
+    if (!destino.commit())
+        throw erro();
+}
