@@ -58,6 +58,8 @@ private slots:
     void locateRefused();
     void bookmarkSurvivesSort();
     void refreshReadsAgainButNotOverPendingChanges();
+    void singleByteDatabasesKeepTheirCharacters_data();
+    void singleByteDatabasesKeepTheirCharacters();
     void memoInlineOrAsBlob_data();
     void memoInlineOrAsBlob();
     void cancelledOpenLeavesItClosed();
@@ -504,6 +506,43 @@ void TestClientDataSet::cursorStaysWhileTheRecordIsStored()
              QStringLiteral("O registro está sendo gravado: o cursor não pode sair dele agora"));
     QCOMPARE(w.data.State(), dataset::DataSetState::Edit);
     QCOMPARE(w.data.RecNo(), 2);
+}
+
+// Over a connection that speaks the database's own set, what is stored and read back
+// through the cache is what was typed: WIN1252's 0x80 to 0x9F are their own characters.
+void TestClientDataSet::singleByteDatabasesKeepTheirCharacters_data()
+{
+    QTest::addColumn<QString>("charSet");
+    QTest::addColumn<int>("wire");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("ISO8859_1") << "ISO8859_1" << int(fb::WireCharSet::Latin1) << QString::fromUtf8("JOÃO ÇÉÑ ü ÿ");
+    QTest::newRow("WIN1252") << "WIN1252" << int(fb::WireCharSet::Win1252) << QString::fromUtf8("R€ “AÇÃO” – Š");
+}
+
+void TestClientDataSet::singleByteDatabasesKeepTheirCharacters()
+{
+    QFETCH(QString, charSet);
+    QFETCH(int, wire);
+    QFETCH(QString, text);
+    testsupport::TestDatabase db;
+    db.exec(QStringLiteral("ALTER DATABASE SET DEFAULT CHARACTER SET ") + charSet);
+    db.exec(kPeople);
+    testsupport::CachedTable w(db);
+    w.database.close();
+    w.database.setFollowDatabaseCharSet(true);
+    w.database.open();
+    QCOMPARE(int(w.database.charSet()), wire);
+    w.sendEachChange();
+    w.open(kAllPeople);
+    w.data.Insert();
+    w.data.FieldByName(QStringLiteral("NOME")).SetAsString(text);
+    w.data.FieldByName(QStringLiteral("OBS")).SetAsString(text);
+    w.data.Post();
+    QCOMPARE(w.provider.LastError(), QString());
+    w.open(QStringLiteral("SELECT * FROM PESSOAS WHERE NOME = '") + text + QStringLiteral("'"));
+    QCOMPARE(column(w.data, QStringLiteral("NOME")), QStringList{text});
+    QCOMPARE(column(w.data, QStringLiteral("OBS")), QStringList{text});
+    QCOMPARE(db.rows(QStringLiteral("SELECT NOME FROM PESSOAS")), QStringList{text});  // read over UTF8
 }
 
 QTEST_GUILESS_MAIN(TestClientDataSet)
