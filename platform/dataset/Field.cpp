@@ -13,21 +13,6 @@
 namespace dataset {
 namespace {
 
-int bytesPerCharacter(unsigned charSet)
-{
-    switch (charSet) {
-    case 3: return 3;  // UNICODE_FSS
-    case 4: return 4;  // UTF8
-    case 5:            // SJIS_0208
-    case 6:            // EUCJ_0208
-    case 44:           // KSC_5601
-    case 56:           // BIG_5
-    case 57:           // GB_2312
-        return 2;
-    default: return 1;
-    }
-}
-
 int displayWidthOf(FieldType type, int size)
 {
     switch (type) {
@@ -214,7 +199,7 @@ Field::Field(ClientDataSet* dataSet, int index, const fb::Column& column)
       required_(!column.nullable), width_(int(column.length))
 {
     if (type_ == FieldType::String)
-        size_ = int(column.length) / bytesPerCharacter(column.charSet);
+        size_ = int(column.length) / fb::bytesPerCharacter(column.charSet);
     if (isDecimalType(type_))
         size_ = digits_ = -column.scale;
     displayWidth_ = displayWidthOf(type_, size_);

@@ -28,19 +28,6 @@ qint64 wireBytesPerChar(fb::WireCharSet set) { return set == fb::WireCharSet::Ut
 
 bool isMemo(const fb::Column& column) { return column.type == SQL_BLOB && column.subType == isc_blob_text; }
 
-int bytesPerCharacter(const QString& charSet)
-{
-    if (charSet == QLatin1String("UTF8") || charSet == QLatin1String("GB18030"))
-        return 4;
-    if (charSet == QLatin1String("UNICODE_FSS"))
-        return 3;
-    static const QSet<QString> twoBytes{QStringLiteral("SJIS_0208"), QStringLiteral("EUCJ_0208"),
-                                        QStringLiteral("KSC_5601"),  QStringLiteral("BIG_5"),
-                                        QStringLiteral("GB_2312"),   QStringLiteral("GBK"),
-                                        QStringLiteral("CP943C")};
-    return twoBytes.contains(charSet) ? 2 : 1;
-}
-
 // A derived table needs one distinct name per column.
 bool namesAreDistinct(const std::vector<fb::Column>& columns)
 {
@@ -217,7 +204,7 @@ ReadCursor Provider::Open(const QString& commandText, const Params& params)
         const QString charSet = reader.charSetOf(column);
         static const QRegularExpression plainName(QStringLiteral("^[A-Z0-9_]+$"));
         const qint64 cost = characters * bytesPerChar + 2;
-        if (!plainName.match(charSet).hasMatch() || characters * bytesPerCharacter(charSet) > kMaxVarcharBytes
+        if (!plainName.match(charSet).hasMatch() || characters * fb::bytesPerCharacter(charSet) > kMaxVarcharBytes
             || used + cost > kMessageBudget)
             continue;
         used += cost;

@@ -36,6 +36,15 @@ int win1252Byte(char16_t c)
     return -1;
 }
 
+struct MultiByteSet {
+    unsigned id;
+    const char* name;
+    int bytes;
+};
+constexpr MultiByteSet multiByteSets[] = {
+    {3, "UNICODE_FSS", 3}, {4, "UTF8", 4},    {5, "SJIS_0208", 2}, {6, "EUCJ_0208", 2}, {44, "KSC_5601", 2},
+    {56, "BIG_5", 2},      {57, "GB_2312", 2}, {67, "GBK", 2},      {68, "CP943C", 2},    {69, "GB18030", 4}};
+
 bool holds(QChar c, WireCharSet set)
 {
     switch (set) {
@@ -126,6 +135,22 @@ QString decodeText(std::string_view bytes, WireCharSet set)
     for (std::size_t i = 0; i < bytes.size(); ++i)
         text[qsizetype(i)] = QChar(win1252Char(static_cast<unsigned char>(bytes[i])));
     return text;
+}
+
+int bytesPerCharacter(unsigned charSetId)
+{
+    for (const MultiByteSet& set : multiByteSets)
+        if (set.id == charSetId)
+            return set.bytes;
+    return 1;
+}
+
+int bytesPerCharacter(const QString& charSetName)
+{
+    for (const MultiByteSet& set : multiByteSets)
+        if (charSetName == QLatin1String(set.name))
+            return set.bytes;
+    return 1;
 }
 
 QString unencodableMessage(const QString& character, const QString& column, WireCharSet set)

@@ -28,6 +28,11 @@ std::optional<QString> unencodable(const QString& text, WireCharSet set);
 QByteArray encodeText(const QString& text, WireCharSet set);
 QString decodeText(std::string_view bytes, WireCharSet set);
 
+// The most bytes a character of a server character set takes (by id or by name, as
+// RDB$CHARACTER_SETS gives them); 1 for the single-byte sets.
+int bytesPerCharacter(unsigned charSetId);
+int bytesPerCharacter(const QString& charSetName);
+
 // The text of a refusal: `character` cannot be stored in column `column`.
 QString unencodableMessage(const QString& character, const QString& column, WireCharSet set);
 

@@ -109,6 +109,30 @@ private slots:
             QCOMPARE(fb::decodeText(std::string_view(bytes.constData(), std::size_t(bytes.size())), wire), text);
     }
 
+    // One table for the widths, by id (a column's description) and by name (the catalogue).
+    void bytesPerCharacter_data()
+    {
+        QTest::addColumn<unsigned>("id");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("bytes");
+        QTest::newRow("ISO8859_1") << 21u << "ISO8859_1" << 1;
+        QTest::newRow("UNICODE_FSS") << 3u << "UNICODE_FSS" << 3;
+        QTest::newRow("UTF8") << 4u << "UTF8" << 4;
+        QTest::newRow("BIG_5") << 56u << "BIG_5" << 2;
+        QTest::newRow("GBK") << 67u << "GBK" << 2;
+        QTest::newRow("CP943C") << 68u << "CP943C" << 2;
+        QTest::newRow("GB18030") << 69u << "GB18030" << 4;
+    }
+
+    void bytesPerCharacter()
+    {
+        QFETCH(unsigned, id);
+        QFETCH(QString, name);
+        QFETCH(int, bytes);
+        QCOMPARE(fb::bytesPerCharacter(id), bytes);
+        QCOMPARE(fb::bytesPerCharacter(name), bytes);
+    }
+
     void connectionFollowsTheDatabase_data()
     {
         QTest::addColumn<QString>("databaseSet");
