@@ -316,6 +316,48 @@ private slots:
         QCOMPARE(DADOS->TABELA.RecordCount(), 2);
     }
 
+    // However the date's editor gets the focus, what is typed fills its mask.
+    void aDateTypedIntoItsMaskIsStored_data()
+    {
+        QTest::addColumn<QString>("como");
+        QTest::newRow("first editor on Insert") << "insert";
+        QTest::newRow("Up arrow") << "up";
+        QTest::newRow("Enter from the last editor") << "enter";
+        QTest::newRow("Shift+Tab") << "backtab";
+        QTest::newRow("mouse click") << "mouse";
+    }
+
+    void aDateTypedIntoItsMaskIsStored()
+    {
+        QFETCH(QString, como);
+        programa_.db().exec(QStringLiteral("CREATE TABLE T (NASC DATE, NOME VARCHAR(10))"));
+        programa_.configurar(QStringLiteral("OUTRA"), {"X=1"});  // with Config.dat, dates get their mask
+        sys::ScriptedResponder responder;
+        abrirTabela(QStringLiteral("T"));
+        noCadastro([&](TFormCad& cadastro) {
+            auto* data = testsupport::control<QLineEdit>(&cadastro, "dbNASC");
+            tecla(Qt::Key_Insert);
+            if (como != QLatin1String("insert")) {
+                tecla(Qt::Key_Return);
+                digitar(QStringLiteral("ana"));
+                if (como == QLatin1String("up"))
+                    tecla(Qt::Key_Up);
+                else if (como == QLatin1String("enter"))
+                    tecla(Qt::Key_Return);
+                else if (como == QLatin1String("backtab"))
+                    tecla(Qt::Key_Backtab, Qt::ShiftModifier);
+                else
+                    QTest::mouseClick(data, Qt::LeftButton, {}, QPoint(data->width() - 5, data->height() / 2));
+            }
+            QCOMPARE(QApplication::focusWidget(), data);
+            digitar(QStringLiteral("05032024"));
+            tecla(Qt::Key_F2);
+            tecla(Qt::Key_Escape);
+        });
+        QCOMPARE(responder.texts(), QStringList());
+        QCOMPARE(programa_.consultar(QStringLiteral("SELECT NASC FROM T")), QStringList{"2024-03-05"});
+    }
+
     void escIsRefusedWhileInsertingAndClosingRefreshesTheBrowser()
     {
         programa_.db().exec(QStringLiteral("CREATE TABLE CAD (A VARCHAR(20))"));

@@ -4,6 +4,7 @@
 #include "sys/Exception.h"
 
 #include <QScopedValueRollback>
+#include <utility>
 
 namespace dbctrls {
 
@@ -36,10 +37,19 @@ void DBEdit::focusInEvent(QFocusEvent* event)
     if (!link_.isModified())
         showFieldValue();  // the edit text in place of the display text
     QLineEdit::focusInEvent(event);  // then selects or places the cursor as usual
-    // Focus given by the program (a screen moving to its next editor) selects the
-    // value too, so typing replaces it; otherwise a masked edit keeps its cursor at
-    // the end and what is typed is lost.
-    if (event->reason() == Qt::OtherFocusReason)
+    // A masked edit selects its value however it got the focus, so typing replaces it:
+    // a cursor left after the mask's blanks would lose what is typed. Focus given by
+    // the program selects an unmasked value too.
+    if (!mask_.isEmpty() || event->reason() == Qt::OtherFocusReason)
+        selectAll();
+    // A click places the cursor once the focus is in: select again when it is released.
+    selectOnRelease_ = !mask_.isEmpty() && event->reason() == Qt::MouseFocusReason;
+}
+
+void DBEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    QLineEdit::mouseReleaseEvent(event);
+    if (std::exchange(selectOnRelease_, false) && !hasSelectedText())
         selectAll();
 }
 
@@ -61,6 +71,8 @@ void DBEdit::showFieldValue()
         setText(field->EditText());
     else
         setText(field->DisplayText());
+    if (hasFocus() && !mask_.isEmpty())
+        selectAll();  // another record's value under the focus: typing replaces it too
     updateReadOnly();
 }
 

@@ -20,7 +20,8 @@ namespace dbctrls {
 // Edit state; the typed text reaches the field when the edit is left or the record is
 // stored. Esc forgets the change. The field's edit mask (see EditMask) becomes the
 // edit's input mask: a value begun under a mask cannot be left until every digit is
-// typed, and an edit emptied of its digits stores NULL.
+// typed, and an edit emptied of its digits stores NULL. However a masked edit gets the
+// focus, and whenever it shows another value while focused, its value is selected.
 class DBEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -41,6 +42,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void showFieldValue();
@@ -55,6 +57,7 @@ private:
     CharCase charCase_ = CharCase::Normal;
     bool readOnly_ = false;
     bool showing_ = false;  // the text is being set from the field
+    bool selectOnRelease_ = false;  // a click gave a masked edit the focus
 };
 
 } // namespace dbctrls
