@@ -316,6 +316,39 @@ private slots:
         QCOMPARE(DADOS->TABELA.RecordCount(), 2);
     }
 
+    void aSecondInsertCancelsARecordNobodyTypedInto_data()
+    {
+        QTest::addColumn<QString>("digitado");  // into the first record, before the second Insert
+        QTest::addColumn<QStringList>("guardados");
+        QTest::newRow("nothing typed") << "" << QStringList{"1||today"};
+        QTest::newRow("a name typed") << "ana" << QStringList({"1|ANA|today", "2||today"});
+    }
+
+    void aSecondInsertCancelsARecordNobodyTypedInto()
+    {
+        QFETCH(QString, digitado);
+        QFETCH(QStringList, guardados);
+        programa_.db().exec(QStringLiteral("CREATE TABLE CAD (CODIGO INTEGER, NOME VARCHAR(10), DIA DATE)"));
+        programa_.configurar(QStringLiteral("CAD"), {QString::fromUtf8("FCODIGO=AUTO NUMERÁVEL"), "FDIA=DATA DO DIA"});
+        sys::ScriptedResponder responder;
+        abrirTabela(QStringLiteral("CAD"));
+        noCadastro([&](TFormCad&) {
+            tecla(Qt::Key_Insert);
+            if (!digitado.isEmpty()) {
+                tecla(Qt::Key_Return);
+                digitar(digitado);
+            }
+            tecla(Qt::Key_Insert);
+            tecla(Qt::Key_F2);
+            tecla(Qt::Key_Escape);
+        });
+        QCOMPARE(responder.texts(), QStringList());
+        const QString hoje = QDate::currentDate().toString(Qt::ISODate);
+        QCOMPARE(programa_.consultar(QStringLiteral("SELECT CODIGO, NOME, DIA FROM CAD ORDER BY CODIGO")),
+                 guardados.replaceInStrings(QStringLiteral("today"), hoje).replaceInStrings(QStringLiteral("||"),
+                                                                                           QStringLiteral("|<null>|")));
+    }
+
     // However the date's editor gets the focus, what is typed fills its mask.
     void aDateTypedIntoItsMaskIsStored_data()
     {

@@ -424,6 +424,9 @@ void ClientDataSet::Insert()
     d->state = DataSetState::Insert;
     notify(Notice::DataSet);
     notify(Notice::State);
+    // What the handlers of the new state filled in are the record's defaults, not a
+    // change: a new record nobody typed into is cancelled when it is left.
+    d->modified = false;
     notify(Notice::Data);
 }
 

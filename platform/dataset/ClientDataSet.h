@@ -83,7 +83,9 @@ public:
     bool Editing() const;
 
     void Edit();    // on an empty data set, inserts
-    void Insert();  // a new record before the current one
+    // A new record before the current one; values the state-change handlers set
+    // while it begins are defaults and leave it unmodified.
+    void Insert();
     void Post();
     void Cancel();
     void Delete();

@@ -65,6 +65,7 @@ private slots:
     void cancelledOpenLeavesItClosed();
     void notificationsReachTheDataSource();
     void insertGoesBeforeCurrentAndCancelRemovesIt();
+    void defaultsOfANewRecordAreNoChange();
     void errorOfAfterPostReachesTheCaller();
     void cursorStaysWhileTheRecordIsStored();
 };
@@ -470,6 +471,35 @@ void TestClientDataSet::insertGoesBeforeCurrentAndCancelRemovesIt()
     QCOMPARE(w.data.ChangeCount(), 1);
     w.data.Delete();  // an insert never sent leaves nothing to send
     QCOMPARE(w.data.ChangeCount(), 0);
+}
+
+// What the program fills in as an insert begins (a number, today's date) is no typing:
+// a second Insert cancels the untouched record instead of storing it.
+void TestClientDataSet::defaultsOfANewRecordAreNoChange()
+{
+    testsupport::TestDatabase db;
+    addPeople(db, {"1, 'A', ''"});
+    testsupport::CachedTable w(db);
+    w.open(kAllPeople);
+    w.sendEachChange();
+    dataset::DataSource ds(&w.data);
+    ds.SetOnStateChange([&] {
+        if (w.data.State() == dataset::DataSetState::Insert)
+            w.data.FieldByName(QStringLiteral("ID")).SetAsInteger(99);
+    });
+
+    w.data.Insert();
+    QVERIFY(!w.data.Modified());
+    QCOMPARE(w.data.FieldByName(QStringLiteral("ID")).AsInteger(), 99);
+    w.data.Insert();
+    QCOMPARE(w.data.RecordCount(), 2);
+    QCOMPARE(db.rows(QStringLiteral("SELECT ID FROM PESSOAS")), QStringList{"1"});
+
+    w.data.FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("B"));
+    QVERIFY(w.data.Modified());
+    w.data.Insert();  // a typed record is stored when left
+    w.data.Cancel();
+    QCOMPARE(db.rows(QStringLiteral("SELECT ID, NOME FROM PESSOAS ORDER BY ID")), QStringList({"1|A", "99|B"}));
 }
 
 void TestClientDataSet::errorOfAfterPostReachesTheCaller()
