@@ -558,6 +558,30 @@ private slots:
         QCOMPARE(pagina().ListaCampos->count(), 0);
     }
 
+    void aRefusedTableDropLeavesItAndTheNextChangeGoesThrough()
+    {
+        db_->exec(QStringLiteral("CREATE TABLE CLIENTES (CODIGO INTEGER, NOME VARCHAR(20))"));
+        db_->exec(QStringLiteral("CREATE VIEW NOMES AS SELECT NOME FROM CLIENTES"));
+        abrir();
+        clicarItem(pagina().ListaTabelas, QStringLiteral("CLIENTES"));
+        sys::ScriptedResponder responder;
+        responder.answer(sys::ButtonYes);
+        clicar(pagina().BitBtn1);
+        QCOMPARE(responder.records().size(), size_t(2));
+        const sys::DialogRecord& erro = responder.records().back();
+        QCOMPARE(erro.icon, sys::DialogIcon::Error);
+        QVERIFY2(erro.text.contains("dependencies"), qPrintable(erro.text));  // the server says why
+        QCOMPARE(tabelas(), QStringList{"CLIENTES"});
+        QCOMPARE(Itens(pagina().ListaTabelas), QStringList{"CLIENTES"});
+        QCOMPARE(pagina().ListaCampos->count(), 0);
+
+        responder.clear();
+        clicarItem(pagina().ListaTabelas, QStringLiteral("CLIENTES"));
+        incluir({"FONE", Tipo::TEXTO, "20"});
+        QCOMPARE(responder.texts(), QStringList{"Campo Incluso com Sucesso"});
+        QCOMPARE(colunas(QStringLiteral("CLIENTES")), (QStringList{"CODIGO", "NOME", "FONE"}));
+    }
+
     void noDropWhenTheAnswerIsNo()
     {
         db_->exec(QStringLiteral("CREATE TABLE CLIENTES (CODIGO INTEGER)"));
