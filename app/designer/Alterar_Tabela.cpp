@@ -441,6 +441,7 @@ void TAlterarTabela::ConferirFormulario() const
 
 void TAlterarTabela::SpeedButton7Click()
 {
+    adCampoExit();  // the button takes no focus: the name is cleaned here as on leaving its field
     ConferirFormulario();
     const auto tipo = Tipo::Indice(adTipo->currentIndex());
     const QString definicao = TextoTipoColuna(tipo, adTamanho->text(), adPrecisao->text())

@@ -266,6 +266,20 @@ private slots:
         QVERIFY(pagina().adTamanho->isReadOnly() && pagina().adPrecisao->isReadOnly());
     }
 
+    void incluirCleansANameStillBeingTyped()
+    {
+        db_->exec(QStringLiteral("CREATE TABLE T (A INTEGER)"));
+        abrir();
+        clicarItem(pagina().ListaTabelas, QStringLiteral("T"));
+        sys::ScriptedResponder responder;
+        preencher({"", Tipo::INTEIRO});
+        pagina().adCampo->setFocus();
+        testsupport::typeText(pagina().adCampo, QString::fromUtf8("ação-2"));
+        clicar(pagina().SpeedButton7);
+        QCOMPARE(responder.texts(), QStringList{"Campo Incluso com Sucesso"});
+        QCOMPARE(colunas(QStringLiteral("T")), (QStringList{"A", "ACAO2"}));
+    }
+
     void showingWithoutConnection()
     {
         abrir();
