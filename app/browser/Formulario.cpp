@@ -493,6 +493,7 @@ void TfrmForm::AbrirTabela()
     DADOS->TABELA.Close();
     DADOS->TABELA.Open();
     falhou.dismiss();
+    leitura.close();  // the records are in TABELA now: no cursor is left waiting
 }
 
 // Masks, money display and rules of the open table's columns.

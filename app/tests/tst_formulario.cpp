@@ -98,6 +98,7 @@ private slots:
         for (int i = 0; i < f.Tabela->count(); ++i)
             tabelas << f.Tabela->itemText(i);
         QCOMPARE(tabelas, QStringList({"OUTRA", "CLIENTES"}));
+        QVERIFY(!DADOS->Query.active());  // the catalogue's cursor is closed once listed
         const QStringList campos{"CODIGO", "NOME", "NOME_MAE", "NASC", "SALDO", "OBS"};
         for (QComboBox* lista : {f.Campo, f.OrdCampos}) {
             QStringList itens;
@@ -108,6 +109,7 @@ private slots:
         }
         QCOMPARE(Coluna("CODIGO"), TodosOsCodigos);
         QCOMPARE(f.DBGrid1->model()->rowCount(), 6);
+        QVERIFY(!DADOS->IBTable.active());
         QCOMPARE(QApplication::focusWidget(), f.DBGrid1);
         QCOMPARE(responder.records().size(), size_t(0));
     }

@@ -1,0 +1,78 @@
+#include "sys/TerminationSignals.h"
+
+#include <QSocketNotifier>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace sys {
+
+#ifdef Q_OS_UNIX
+
+namespace {
+
+constexpr int endingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+int pipeEnds[2] = {-1, -1};  // one process-wide pipe: a handler can reach nothing else
+
+void onSignal(int number)
+{
+    const int saved = errno;
+    const unsigned char byte = static_cast<unsigned char>(number);
+    [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], &byte, 1);
+    errno = saved;
+}
+
+void setHandler(void (*handler)(int))
+{
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int number : endingSignals)
+        ::sigaction(number, &action, nullptr);
+}
+
+} // namespace
+
+TerminationSignals::TerminationSignals(std::function<void()> onRequest, QObject* parent)
+    : QObject(parent), onRequest_(std::move(onRequest))
+{
+    if (pipeEnds[0] < 0 && ::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0)
+        qFatal("No pipe for the end signals: %s", strerror(errno));
+    notifier_ = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::received);
+    setHandler(onSignal);
+}
+
+TerminationSignals::~TerminationSignals()
+{
+    setHandler(SIG_DFL);
+}
+
+void TerminationSignals::received()
+{
+    unsigned char bytes[16];
+    while (::read(pipeEnds[0], bytes, sizeof bytes) > 0) {
+    }
+    onRequest_();
+}
+
+#else
+
+TerminationSignals::TerminationSignals(std::function<void()> onRequest, QObject* parent)
+    : QObject(parent), onRequest_(std::move(onRequest))
+{
+}
+
+TerminationSignals::~TerminationSignals() = default;
+
+void TerminationSignals::received() {}
+
+#endif
+
+} // namespace sys

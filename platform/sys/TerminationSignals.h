@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+class QSocketNotifier;
+
+namespace sys {
+
+// Turns the requests to end the process (SIGTERM, SIGINT, SIGHUP) into a call of
+// `onRequest` from the event loop. The signal handler only writes the signal's number
+// into a pipe; everything else happens in the loop. Libraries that set handlers of their
+// own (the database client does, on its first connection) must have done so already:
+// these replace them.
+class TerminationSignals : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TerminationSignals(std::function<void()> onRequest, QObject* parent = nullptr);
+    ~TerminationSignals() override;  // the default actions come back
+
+private:
+    void received();
+
+    std::function<void()> onRequest_;
+    QSocketNotifier* notifier_ = nullptr;
+};
+
+} // namespace sys
