@@ -30,6 +30,7 @@ void EncerrarAoPerderATela()
 
 int main(int argc, char* argv[])
 {
+    sys::TerminationSignals::holdBack();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tablaro"));
     QApplication::setApplicationDisplayName(QString::fromLatin1(TituloPrograma));

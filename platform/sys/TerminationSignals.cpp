@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 #endif
 
@@ -27,6 +28,15 @@ void onSignal(int number)
     errno = saved;
 }
 
+sigset_t endingSet()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int number : endingSignals)
+        sigaddset(&set, number);
+    return set;
+}
+
 void setHandler(void (*handler)(int))
 {
     struct sigaction action {};
@@ -39,6 +49,12 @@ void setHandler(void (*handler)(int))
 
 } // namespace
 
+void TerminationSignals::holdBack()
+{
+    const sigset_t set = endingSet();
+    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
 TerminationSignals::TerminationSignals(std::function<void()> onRequest, QObject* parent)
     : QObject(parent), onRequest_(std::move(onRequest))
 {
@@ -47,6 +63,8 @@ TerminationSignals::TerminationSignals(std::function<void()> onRequest, QObject*
     notifier_ = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::received);
     setHandler(onSignal);
+    const sigset_t set = endingSet();
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);  // one held back meanwhile arrives now
 }
 
 TerminationSignals::~TerminationSignals()
@@ -63,6 +81,8 @@ void TerminationSignals::received()
 }
 
 #else
+
+void TerminationSignals::holdBack() {}
 
 TerminationSignals::TerminationSignals(std::function<void()> onRequest, QObject* parent)
     : QObject(parent), onRequest_(std::move(onRequest))

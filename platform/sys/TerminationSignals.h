@@ -16,6 +16,11 @@ class TerminationSignals : public QObject {
     Q_OBJECT
 
 public:
+    // Keeps the end signals waiting until a TerminationSignals exists, so that none
+    // reaches another library's handler or the default action meanwhile. Call it first
+    // thing in main: threads started later inherit the hold and never take them.
+    static void holdBack();
+
     explicit TerminationSignals(std::function<void()> onRequest, QObject* parent = nullptr);
     ~TerminationSignals() override;  // the default actions come back
 
