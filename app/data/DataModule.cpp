@@ -1,6 +1,8 @@
 #include "data/DataModule.h"
 
 #include "data/Configuracao.h"
+#include "data/MensagensServidor.h"
+#include "fb/Error.h"
 #include "sys/Dialogs.h"
 #include "sys/Exception.h"
 
@@ -55,6 +57,22 @@ void TDADOS::LiberarTabelas()
         consulta->setSql(consulta->sql());
 }
 
+bool TDADOS::Conectado()
+{
+    if (Base.connected())
+        return true;
+    if (Estado().CaminhoBanco.isEmpty())
+        return false;  // no database chosen yet
+    try {
+        Conectar();
+    } catch (const fb::Error& e) {
+        if (MensagensServidor::SemConexao(e))
+            throw sys::Exception(MensagensServidor::Explicar(e));
+        return false;  // the server answered: no such database, or not for these credentials
+    }
+    return true;
+}
+
 void TDADOS::DataModuleCreate()
 {
     try {
@@ -95,7 +113,7 @@ void TDADOS::CreateTabela(const QString& instrucao)
     } catch (const sys::Exception& e) {
         if (CriandoProtecao)
             sys::Abort();
-        throw sys::Exception(QString::fromUtf8("Erro na Criação da Tabela: ") + e.message());
+        throw sys::Exception(QString::fromUtf8("Erro na Criação da Tabela: ") + MensagensServidor::Explicar(e));
     }
     if (!CriandoProtecao)
         sys::ShowMessage(QStringLiteral("Tabela Criada com Sucesso"));
@@ -113,11 +131,17 @@ void TDADOS::TABELAAfterDelete(dataset::ClientDataSet& dataSet)
 
 void TDADOS::EnviarAlteracoes(dataset::ClientDataSet& dataSet, const QString& prefixoRecusa)
 {
-    const int recusadas = dataSet.ApplyUpdates(0);
-    if (IBTransaction1.inTransaction())
-        IBTransaction1.commit();
+    int recusadas = 0;
+    try {
+        recusadas = dataSet.ApplyUpdates(0);
+        if (IBTransaction1.inTransaction())
+            IBTransaction1.commit();
+    } catch (const fb::Error& e) {
+        // Nothing was sent (no connection, a failed commit): the changes stay pending.
+        throw sys::Exception(prefixoRecusa + MensagensServidor::Explicar(e));
+    }
     if (recusadas > 0)
-        sys::ErrorBox(prefixoRecusa + dspTable.LastError());
+        sys::ErrorBox(prefixoRecusa + MensagensServidor::Explicar(dspTable.LastRefusal()));
 }
 
 void CriarDADOS()

@@ -43,6 +43,10 @@ public:
     // prepared: the table query and the logins query let go of theirs (each prepares
     // again when next opened).
     void LiberarTabelas();
+    // True when Base is connected, reconnecting quietly when the link was lost or the
+    // server was away at start; false when no database is chosen yet or the server
+    // refuses it. Throws "Sem conexão com o servidor…" when the server cannot be reached.
+    bool Conectado();
 
 private:
     void DataModuleCreate();

@@ -5,6 +5,7 @@
 #include "browser/Formulario.h"
 #include "data/Configuracao.h"
 #include "data/DataModule.h"
+#include "data/MensagensServidor.h"
 #include "designer/Criar_Tabelas.h"
 #include "shell/About.h"
 #include "sys/Dialogs.h"
@@ -189,7 +190,7 @@ void TForm1::Reconectar()
     try {
         DADOS->Conectar();
     } catch (const sys::Exception& e) {
-        sys::ShowMessage(QString::fromUtf8("Erro na Conexão") + e.message());
+        sys::ShowMessage(QString::fromUtf8("Erro na Conexão") + MensagensServidor::Explicar(e));
     }
 }
 
@@ -211,7 +212,7 @@ void TForm1::Timer1Timer()
 
 void TForm1::Formulario1Click()
 {
-    if (!DADOS->Base.connected()) {
+    if (!DADOS->Conectado()) {
         sys::ShowMessage(QStringLiteral("Crie Primeiro uma Tabela"));
         CriarTabelas1Click();
         return;

@@ -384,7 +384,7 @@ private:
 ApplyResult Provider::ApplyUpdates(const std::vector<fb::Column>& columns, const std::vector<RecordChange>& changes,
                                    int maxErrors)
 {
-    lastError_.clear();
+    lastRefusal_ = fb::Error(QString());
     ApplyResult result;
     result.applied.assign(changes.size(), false);
     if (changes.empty())
@@ -403,9 +403,11 @@ ApplyResult Provider::ApplyUpdates(const std::vector<fb::Column>& columns, const
             try {
                 result.applied[i] = sender.send(changes[i]);
                 if (!result.applied[i])
-                    lastError_ = notFoundMessage(sender.table());
+                    lastRefusal_ = fb::Error(notFoundMessage(sender.table()));
+            } catch (const fb::Error& refusal) {
+                lastRefusal_ = refusal;
             } catch (const sys::Exception& refusal) {
-                lastError_ = refusal.message();
+                lastRefusal_ = fb::Error(refusal.message());
             }
             if (!result.applied[i])
                 ++result.errorCount;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataset/RecordChange.h"
+#include "fb/Error.h"
 #include "fb/Query.h"
 #include "fb/Value.h"
 
@@ -66,13 +67,15 @@ public:
 
     // The server's message for the last refused change of the last sending;
     // empty when nothing was refused.
-    const QString& LastError() const { return lastError_; }
+    const QString& LastError() const { return lastRefusal_.message(); }
+    // The same refusal with the server's error codes (none for the layer's own refusals).
+    const fb::Error& LastRefusal() const { return lastRefusal_; }
 
 private:
     fb::Query* query_ = nullptr;
     UpdateSql* updateSql_ = nullptr;
     fb::Transaction* transaction_ = nullptr;
-    QString lastError_;
+    fb::Error lastRefusal_{QString()};
 };
 
 } // namespace dataset

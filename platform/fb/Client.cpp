@@ -108,6 +108,9 @@ Error failure(const Firebird::FbException& e, Database* database, const QString&
     fb_sqlstate(sqlState, status->getErrors());
     Error error(formattedStatus(status), int(isc_sqlcode(status->getErrors())),
                 QString::fromLatin1(sqlState), statement);
+    std::vector<long> codes;
+    forEachCode(status->getErrors(), [&](intptr_t code) { codes.push_back(long(code)); });
+    error.setCodes(std::move(codes));
     if (database && linkBroken(status))
         database->connectionLost();
     return error;

@@ -6,6 +6,8 @@
 
 #include <ibase.h>
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <vector>
 
@@ -69,6 +71,7 @@ struct Database::Impl {
     detail::Ref<Firebird::IAttachment> attachment;
     std::vector<Transaction*> transactions;  // active on this attachment
     std::vector<Query*> queries;             // holding a statement of this attachment
+    bool linkLost = false;                   // the link broke since the last open
     detail::Status status;
 
     void endTransactions();
@@ -189,6 +192,15 @@ void Database::Impl::attach(WireCharSet set)
     } catch (const Firebird::FbException& e) {
         throw detail::failure(e, nullptr);
     }
+    linkLost = false;
+}
+
+bool Database::reopenIfLost()
+{
+    if (!d->linkLost || connected())
+        return false;
+    open();
+    return true;
 }
 
 // The default transaction commits; any other one still running on this attachment
@@ -209,6 +221,7 @@ void Database::Impl::releaseStatements()
 
 void Database::close()
 {
+    const auto closed = qScopeGuard([this] { d->linkLost = false; });  // closed on purpose: nothing to reopen
     if (!connected())
         return;
     try {
@@ -280,6 +293,7 @@ void Database::connectionLost()
     for (Transaction* transaction : std::exchange(d->transactions, {}))
         transaction->forget();
     d->attachment.reset();
+    d->linkLost = true;
 }
 
 void Database::enlist(Transaction* transaction)

@@ -46,6 +46,10 @@ public:
     // back); never throws on a lost link.
     void close();
     bool connected() const;
+    // When the link broke since the last open (not a close), opens again and says true;
+    // throws the open's failure. Starting a transaction calls it, so the next piece of work
+    // after a lost link reconnects by itself.
+    bool reopenIfLost();
     // Deletes the database file through the server (opening it first when closed); every
     // transaction of this connection rolls back, and afterwards it is closed. The server
     // refuses while another connection uses the database.

@@ -303,6 +303,8 @@ void Query::prepare()
         return;
     Database* database = d->db();
     Transaction* transaction = d->tr();
+    if (database)
+        database->reopenIfLost();  // as a transaction's start would
     if (!database || !database->connected())
         throw Error(QString::fromUtf8("O banco de dados não está conectado"), 0, {}, d->sql);
     if (!transaction)
@@ -422,6 +424,7 @@ void Query::open()
         throw Error(QString::fromUtf8("A instrução não devolve registros e não pode ser aberta como consulta"), 0, {}, d->sql);
     Transaction* transaction = d->tr();
     Firebird::ITransaction* handle = transaction->handle();
+    prepare();  // again when the transaction's start had to reconnect
     try {
         const detail::Ref<IMessageMetadata> input = d->bindInput(handle);
         d->cursor.reset(d->statement->openCursor(&d->status, handle, input.get(), d->inputBuffer.data(),
@@ -458,6 +461,7 @@ void Query::execSql()
         throw Error(QString::fromUtf8("A instrução devolve registros e precisa ser aberta como consulta"), 0, {}, d->sql);
     Transaction* transaction = d->tr();
     Firebird::ITransaction* handle = transaction->handle();
+    prepare();  // again when the transaction's start had to reconnect
     const bool returnsValues = !d->columns.empty();  // EXECUTE PROCEDURE, ... RETURNING
     try {
         const detail::Ref<IMessageMetadata> input = d->bindInput(handle);

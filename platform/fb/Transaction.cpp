@@ -58,6 +58,7 @@ struct Transaction::Impl {
     detail::Status status;
 
     void begin(Transaction* self, bool automatic);
+    void start();
     void closeQueries();
     void abandon(Transaction* self);  // rolls back after a failed commit, whatever the link
     void ended(Transaction* self);
@@ -111,7 +112,25 @@ void Transaction::Impl::begin(Transaction* self, bool automatic)
 {
     if (handle)
         throw Error(QString::fromUtf8("A transação já está ativa"));
-    Firebird::IAttachment* attachment = database ? database->attachment() : nullptr;
+    if (!database)
+        throw Error(QString::fromUtf8("O banco de dados não está conectado"));
+    // A new transaction holds no work yet, so a link found broken now (or before) costs
+    // nothing: reconnect once, quietly, and start on the new attachment.
+    const bool reopened = database->reopenIfLost();
+    try {
+        start();
+    } catch (const Error&) {
+        if (reopened || !database->reopenIfLost())
+            throw;
+        start();
+    }
+    autoStarted = automatic;
+    database->enlist(self);
+}
+
+void Transaction::Impl::start()
+{
+    Firebird::IAttachment* attachment = database->attachment();
     if (!attachment)
         throw Error(QString::fromUtf8("O banco de dados não está conectado"));
     try {
@@ -122,8 +141,6 @@ void Transaction::Impl::begin(Transaction* self, bool automatic)
     } catch (const Firebird::FbException& e) {
         throw detail::failure(e, database);
     }
-    autoStarted = automatic;
-    database->enlist(self);
 }
 
 void Transaction::startTransaction()

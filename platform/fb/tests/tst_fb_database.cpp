@@ -1,5 +1,7 @@
 #include "FbTest.h"
-#include "LinkRelay.h"
+#include "testsupport/LinkRelay.h"
+
+#include <memory>
 
 #include <QFile>
 #include <QScopeGuard>
@@ -7,6 +9,7 @@
 using fbtest::errorOf;
 using fbtest::integer;
 using testsupport::Connection;
+using testsupport::LinkRelay;
 
 class TestFbDatabase : public QObject {
     Q_OBJECT
@@ -137,6 +140,76 @@ private slots:
         database.open();
         query.open();
         QVERIFY(query.next());
+    }
+
+    // The server went away between two pieces of work and came back (a restart): the
+    // next transaction finds the dead link at its start and reconnects by itself.
+    void deadLinkAtTheNextTransactionReconnectsQuietly()
+    {
+        db->exec("CREATE TABLE T (ID INTEGER)");
+        LinkRelay relay(testsupport::serverLogin().host, 3050);
+        fb::Database database;
+        fb::Transaction transaction(&database);
+        database.setDefaultTransaction(&transaction);
+        database.setParams(testsupport::serverLogin().params());
+        database.setDatabaseName(QString("localhost/%1:%2").arg(relay.port()).arg(db->path()));
+        database.open();
+        fb::Query insert(&database, &transaction);
+        insert.setSql("INSERT INTO T VALUES (1)");
+        insert.execSql();
+        transaction.commit();
+
+        relay.cut();
+        insert.execSql();
+        transaction.commit();
+
+        QVERIFY(database.connected());
+        QCOMPARE(db->rows("SELECT ID FROM T"), QStringList({"1", "1"}));
+    }
+
+    // Work under way when the link broke is lost and said so; the next transaction reconnects,
+    // and a server that is still away gives the reason of the failed connection.
+    void brokenLinkReconnectsAtTheNextTransactionOnly()
+    {
+        db->exec("CREATE TABLE T (ID INTEGER)");
+        auto relay = std::make_unique<LinkRelay>(testsupport::serverLogin().host, 3050);
+        const quint16 port = relay->port();
+        fb::Database database;
+        fb::Transaction transaction(&database);
+        database.setDefaultTransaction(&transaction);
+        database.setParams(testsupport::serverLogin().params());
+        database.setDatabaseName(QString("localhost/%1:%2").arg(port).arg(db->path()));
+        database.open();
+        fb::Query insert(&database, &transaction);
+        insert.setSql("INSERT INTO T VALUES (1)");
+        insert.execSql();
+
+        relay->cut();
+        const QString lost = errorOf([&] { insert.execSql(); });
+        relay.reset();  // nothing listens there any more
+        const QString away = errorOf([&] { insert.execSql(); });
+
+        QVERIFY2(lost.contains("Error reading data from the connection")
+                     || lost.contains("Error writing data to the connection"), qPrintable(lost));
+        QVERIFY2(away.contains("Unable to complete network request"), qPrintable(away));
+        QVERIFY(!database.connected());
+        database.setDatabaseName(db->connectionString());
+        insert.execSql();
+        transaction.commit();
+        QCOMPARE(db->rows("SELECT ID FROM T"), QStringList({"1"}));
+    }
+
+    void closedOnPurposeStaysClosed()
+    {
+        fb::Database database;
+        fb::Transaction transaction(&database);
+        database.setParams(testsupport::serverLogin().params());
+        database.setDatabaseName(db->connectionString());
+        database.open();
+        database.close();
+
+        QVERIFY(!database.reopenIfLost());
+        QVERIFY(errorOf([&] { transaction.startTransaction(); }).contains(QString::fromUtf8("não está conectado")));
     }
 
     void connectionLostMidSessionIsReportedAndTheDatabaseReopens()

@@ -1,4 +1,4 @@
-#include "LinkRelay.h"
+#include "testsupport/LinkRelay.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -13,13 +13,26 @@ public:
     {
         connect(server_, &QTcpServer::newConnection, this, &LinkRelayWorker::accept);
         server_->listen(QHostAddress::LocalHost, 0);
-        return server_->serverPort();
+        listening_ = server_->serverPort();
+        return listening_;
     }
 
     void cut()
     {
         for (QTcpSocket* socket : findChildren<QTcpSocket*>())
             socket->abort();
+    }
+
+    void down()
+    {
+        server_->close();
+        cut();
+    }
+
+    void up()
+    {
+        if (!server_->isListening())
+            server_->listen(QHostAddress::LocalHost, listening_);
     }
 
 private:
@@ -44,7 +57,10 @@ private:
     QTcpServer* server_;
     QString host_;
     quint16 port_;
+    quint16 listening_ = 0;
 };
+
+namespace testsupport {
 
 LinkRelay::LinkRelay(const QString& host, quint16 port) : worker_(new LinkRelayWorker(host, port))
 {
@@ -64,5 +80,17 @@ void LinkRelay::cut()
 {
     QMetaObject::invokeMethod(worker_, &LinkRelayWorker::cut, Qt::BlockingQueuedConnection);
 }
+
+void LinkRelay::down()
+{
+    QMetaObject::invokeMethod(worker_, &LinkRelayWorker::down, Qt::BlockingQueuedConnection);
+}
+
+void LinkRelay::up()
+{
+    QMetaObject::invokeMethod(worker_, &LinkRelayWorker::up, Qt::BlockingQueuedConnection);
+}
+
+} // namespace testsupport
 
 #include "LinkRelay.moc"
