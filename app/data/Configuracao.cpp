@@ -21,6 +21,19 @@ QString LerOuPadrao(const ini::IniFile& config, const QString& chave, const QStr
     return valor.isEmpty() ? padrao : valor;
 }
 
+// A file holding the database password is its owner's alone, also when written by hand.
+void ProtegerSenha(const ini::IniFile& config)
+{
+    const QFileDevice::Permissions outros = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+        | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QFile arquivo(config.path());
+    if (!(arquivo.permissions() & outros) || config.ReadString(SecaoBase, ChaveSenha).isEmpty())
+        return;
+    if (!arquivo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        qWarning("Config.dat holds the database password and could not be made private: %s",
+                 qUtf8Printable(arquivo.errorString()));
+}
+
 } // namespace
 
 void LerConexao(EstadoAplicacao& estado)
@@ -32,6 +45,7 @@ void LerConexao(EstadoAplicacao& estado)
     estado.CaminhoBanco = config.ReadString(SecaoBase, ChaveTabela);
     estado.UsuarioBanco = LerOuPadrao(config, ChaveUsuario, UsuarioBancoPadrao);
     estado.SenhaBanco = LerOuPadrao(config, ChaveSenha, SenhaBancoPadrao);
+    ProtegerSenha(config);
 }
 
 void GravarConexao(EstadoAplicacao& estado, const QString& rede, const QString& ip, const QString& tabela)

@@ -122,6 +122,35 @@ private slots:
         QTEST(estado.SenhaBanco, "senhaLida");
     }
 
+    // Written by hand, readable by everyone: made private at start when it holds the password.
+    void aHandWrittenPasswordBecomesPrivate_data()
+    {
+        QTest::addColumn<QByteArray>("conteudo");
+        QTest::addColumn<bool>("privado");
+        QTest::newRow("with SENHA_BANCO") << QByteArray("[BASE]\nIP=localhost\nSENHA_BANCO=outra\n") << true;
+        QTest::newRow("without it") << QByteArray("[BASE]\nIP=localhost\n") << false;
+    }
+    void aHandWrittenPasswordBecomesPrivate()
+    {
+        QFETCH(QByteArray, conteudo);
+        QFETCH(bool, privado);
+        QFile arquivo(pasta() + QStringLiteral("/Config.dat"));
+        QVERIFY(arquivo.open(QIODevice::WriteOnly));
+        arquivo.write(conteudo);
+        arquivo.close();
+        const QFileDevice::Permissions aberto = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+            | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        QVERIFY(arquivo.setPermissions(aberto));
+        EstadoAplicacao estado{pasta() + QLatin1Char('/'), {}, {}, {}, {}};
+
+        Configuracao::LerConexao(estado);
+
+        QCOMPARE(arquivo.permissions() & ~QFileDevice::Permissions(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 privado ? QFileDevice::Permissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) : aberto);
+        QVERIFY(arquivo.open(QIODevice::ReadOnly));
+        QCOMPARE(arquivo.readAll(), conteudo);  // nothing of the file changes but its rights
+    }
+
     void connectionFailureIsReportedWithTheServersText_data()
     {
         QTest::addColumn<QString>("secao");
