@@ -141,8 +141,9 @@ void TForm1::FormCreate()
 {
     EstadoAplicacao& estado = Estado();
     estado.CaminhoApp = pastaPrograma_ + QLatin1Char('/');
-    VerificarServidor(QString::fromLatin1(sys::FirebirdGuardianName),
-                      estado.CaminhoApp + QString::fromLatin1(sys::FirebirdInstallerName));
+    VerificarServidor(QString::fromLatin1(sys::FirebirdGuardianName), QString::fromLatin1(sys::FirebirdGuardianPath),
+                      estado.CaminhoApp + QString::fromLatin1(sys::FirebirdInstallerName),
+                      sys::StartServiceCommand(QString::fromLatin1(sys::FirebirdServiceName)));
     sys::formats().apply(QLatin1Char(','), QStringLiteral("dd/MM/yyyy"));
     Painel[0]->setText(sys::formats().longTime(QTime::currentTime()));
     Painel[1]->setText(sys::formats().longDate(QDate::currentDate()));
@@ -151,10 +152,20 @@ void TForm1::FormCreate()
     QDir().mkpath(estado.CaminhoApp + QStringLiteral("Relatorios"));
 }
 
-void VerificarServidor(const QString& guardiao, const QString& instalador)
+void VerificarServidor(const QString& guardiao, const QString& executavelGuardiao, const QString& instalador,
+                       const sys::Command& iniciar)
 {
     if (ProcessoAtivo(guardiao) != 0)
         return;
+    if (QFileInfo::exists(executavelGuardiao)) {
+        // Installed but stopped: start it; the connection that follows finds it, or the
+        // next command does once it is up.
+        sys::ShowMessage(QString::fromUtf8("O servidor de banco de dados está instalado mas parado; iniciando…"));
+        if (!ExecutarEEsperar(iniciar.program, iniciar.parameters, 0))
+            sys::ShowMessage(QString::fromUtf8("Não foi possível iniciar o servidor de banco de dados; inicie-o com: ")
+                             + iniciar.program + QLatin1Char(' ') + iniciar.parameters);
+        return;
+    }
     sys::ShowMessage(QString::fromUtf8("Atenção, não foi Encontrado a Instalação do Gerenciado de Banco de "
                                        "Dados\rPor Favor Instale o Gerenciador Agora!"));
     if (!ExecutarEEsperar(instalador, QString(), 1))

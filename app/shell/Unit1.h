@@ -2,6 +2,7 @@
 
 #include "shell/Skin.h"
 #include "sys/Dialogs.h"
+#include "sys/Processes.h"
 
 #include <QMainWindow>
 #include <cstdint>
@@ -61,6 +62,8 @@ std::uint32_t ProcessoAtivo(const QString& nome);
 // Starts `arquivo` in its own folder and waits for its end; false when it cannot start.
 bool ExecutarEEsperar(const QString& arquivo, const QString& parametros, int estadoJanela);
 
-// When the server's guardian process is not running, offers the installer.
-void VerificarServidor(const QString& guardiao, const QString& instalador);
+// When the server's guardian process is not running: starts the server when its
+// guardian's executable is there (the server is installed), otherwise offers the installer.
+void VerificarServidor(const QString& guardiao, const QString& executavelGuardiao, const QString& instalador,
+                       const sys::Command& iniciar);
 

@@ -7,6 +7,8 @@
 #include "sys/Dialogs.h"
 #include "sys/Exception.h"
 #include "sys/Formats.h"
+#include "sys/Platform.h"
+#include "sys/Processes.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/Widgets.h"
 
@@ -194,7 +196,8 @@ private slots:
             script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
         }
         sys::ScriptedResponder responder;
-        VerificarServidor(QStringLiteral("guardiao-que-nao-roda"), instalador);
+        VerificarServidor(QStringLiteral("guardiao-que-nao-roda"), pasta() + QStringLiteral("/nao-instalado"), instalador,
+                          {QStringLiteral("/bin/false"), {}});
         QCOMPARE(responder.texts().size(), mensagens);
         QCOMPARE(responder.texts().front(),
                  QString::fromUtf8("Atenção, não foi Encontrado a Instalação do Gerenciado de Banco de Dados\r"
@@ -205,8 +208,42 @@ private slots:
                                        "instale-o manualmente na pasta do programa\r( instalar-firebird.sh )"));
 
         responder.clear();
-        VerificarServidor(QStringLiteral("fbguard"), instalador);  // the running server's guardian
+        VerificarServidor(QStringLiteral("fbguard"), QString::fromLatin1(sys::FirebirdGuardianPath), instalador,
+                          {QStringLiteral("/bin/false"), {}});  // the running server's guardian
         QCOMPARE(responder.records().size(), size_t(0));
+    }
+
+    // The guardian's executable is there but nothing runs it: the server is started, not installed.
+    void installedButStoppedServerIsStarted()
+    {
+        const QString marca = pasta() + QStringLiteral("/iniciado");
+        const QString iniciar = pasta() + QStringLiteral("/iniciar.sh");
+        const QString instalador = pasta() + QStringLiteral("/instalar-firebird.sh");
+        for (const QString& script : {iniciar, instalador}) {
+            QFile arquivo(script);
+            QVERIFY(arquivo.open(QIODevice::WriteOnly));
+            arquivo.write(QStringLiteral("#!/bin/sh\necho \"$0 $*\" >> '%1'\n").arg(marca).toUtf8());
+            arquivo.setPermissions(arquivo.permissions() | QFileDevice::ExeOwner);
+        }
+        sys::ScriptedResponder responder;
+
+        VerificarServidor(QStringLiteral("guardiao-que-nao-roda"), QCoreApplication::applicationFilePath(), instalador,
+                          {iniciar, QStringLiteral("start firebird3.0")});
+
+        QCOMPARE(responder.texts(),
+                 QStringList{QString::fromUtf8("O servidor de banco de dados está instalado mas parado; iniciando…")});
+        QFile feito(marca);
+        QVERIFY(feito.open(QIODevice::ReadOnly));
+        QCOMPARE(feito.readAll(), (iniciar + QStringLiteral(" start firebird3.0\n")).toUtf8());  // the installer never ran
+    }
+
+    void startCommandGoesThroughThePrivilegePrompt()
+    {
+        const sys::Command comando = sys::StartServiceCommand(QStringLiteral("firebird3.0"));
+        QCOMPARE(comando.program, QStringLiteral("pkexec"));
+        QVERIFY2(comando.parameters == QStringLiteral("systemctl start firebird3.0")
+                     || comando.parameters == QStringLiteral("/etc/init.d/firebird3.0 start"),
+                 qPrintable(comando.parameters));
     }
 
     void statusBarShowsTimeAndLongDate()

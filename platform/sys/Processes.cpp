@@ -80,6 +80,13 @@ bool RunAndWait(const QString& file, const QString& parameters, ShowState)
     return true;
 }
 
+Command StartServiceCommand(const QString& service)
+{
+    if (QFileInfo::exists(QStringLiteral("/run/systemd/system")))
+        return {QStringLiteral("pkexec"), QStringLiteral("systemctl start ") + service};
+    return {QStringLiteral("pkexec"), QStringLiteral("/etc/init.d/%1 start").arg(service)};
+}
+
 void StartCalculator()
 {
     static const char* const calculators[] = {"gnome-calculator", "kcalc", "mate-calc", "galculator",

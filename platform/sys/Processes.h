@@ -16,6 +16,16 @@ enum class ShowState { Hidden = 0, Normal = 1 };
 // and waits without time limit for its end. False when it cannot be started.
 bool RunAndWait(const QString& file, const QString& parameters, ShowState show);
 
+// A program and its parameters (split as a shell would).
+struct Command {
+    QString program;
+    QString parameters;
+};
+
+// The command that starts the system service `service` through the desktop's privilege
+// prompt (pkexec) with the init system's own start command.
+Command StartServiceCommand(const QString& service);
+
 // Starts the desktop's calculator, detached; nothing is reported when none is installed.
 void StartCalculator();
 
