@@ -3,6 +3,7 @@
 #include "ini/IniFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 EstadoAplicacao& Estado()
 {
@@ -46,6 +47,22 @@ void LerConexao(EstadoAplicacao& estado)
     estado.UsuarioBanco = LerOuPadrao(config, ChaveUsuario, UsuarioBancoPadrao);
     estado.SenhaBanco = LerOuPadrao(config, ChaveSenha, SenhaBancoPadrao);
     ProtegerSenha(config);
+}
+
+QString ProblemaConexao(const EstadoAplicacao& estado)
+{
+    const QFileInfo arquivo(estado.ArquivoConfig());
+    const QString mendar = QString::fromUtf8("; refaça a conexão em \"Configurar Conexão\" ou crie o banco de dados "
+                                             "em \"Criar e Alterar Tabelas\".");
+    if (arquivo.isDir())
+        return QString::fromUtf8(": %1 é uma pasta, não um arquivo de configuração").arg(arquivo.filePath()) + mendar;
+    if (!arquivo.isReadable())
+        return QString::fromUtf8(": %1 não pode ser lido (sem permissão)").arg(arquivo.filePath()) + mendar;
+    if (estado.ServidorIP.isEmpty() || estado.CaminhoBanco.isEmpty())
+        return QString::fromUtf8(": %1 não indica o servidor e o banco de dados (IP e TABELA na seção [BASE])")
+                   .arg(arquivo.filePath())
+            + mendar;
+    return {};
 }
 
 void GravarConexao(EstadoAplicacao& estado, const QString& rede, const QString& ip, const QString& tabela)

@@ -18,6 +18,9 @@ inline const QString SenhaBancoPadrao = QStringLiteral(TABLARO_DEFAULT_DB_PASSWO
 
 // Reads IP, TABELA, USUARIO_BANCO and SENHA_BANCO into the state, when the file exists.
 void LerConexao(EstadoAplicacao& estado);
+// Why the settings file cannot give a connection (a folder, unreadable, no IP or TABELA
+// in [BASE]), for a message that says what to mend; empty when it can. Call after LerConexao.
+QString ProblemaConexao(const EstadoAplicacao& estado);
 // Writes REDE, IP and TABELA in that order and sets ServidorIP and CaminhoBanco.
 void GravarConexao(EstadoAplicacao& estado, const QString& rede, const QString& ip, const QString& tabela);
 

@@ -198,6 +198,10 @@ void TForm1::FormShow()
 
 void TForm1::Reconectar()
 {
+    if (const QString problema = Configuracao::ProblemaConexao(Estado()); !problema.isEmpty()) {
+        sys::ShowMessage(QString::fromUtf8("Erro na Conexão") + problema);
+        return;
+    }
     try {
         DADOS->Conectar();
     } catch (const sys::Exception& e) {

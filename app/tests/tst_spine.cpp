@@ -153,6 +153,63 @@ private slots:
         QCOMPARE(arquivo.readAll(), conteudo);  // nothing of the file changes but its rights
     }
 
+    // A settings file that cannot be trusted: one clear message, the window usable, the file as it was.
+    void untrustworthyConfigDat_data()
+    {
+        QTest::addColumn<QByteArray>("conteudo");  // $IP, $TABELA and $SENHA stand for a working connection
+        QTest::addColumn<QString>("mensagem");     // the start of the one message; empty when none
+        const QByteArray base("[BASE]\r\nIP=$IP\r\nTABELA=$TABELA\r\nSENHA_BANCO=$SENHA\r\n");
+        QTest::newRow("a folder") << QByteArray() << QString::fromUtf8("Erro na Conexão: ");
+        QTest::newRow("garbage") << QByteArray("\x00\x01\xff\xfe garbage \x00[[[=\n\x7f", 19)
+                                 << QString::fromUtf8("Erro na Conexão: ");
+        QTest::newRow("10 MB of filler") << QByteArray(10 * 1024 * 1024, ';').replace(4096, 1, "\n") + "\r\n" + base
+                                         << QString();
+        QTest::newRow("UTF-8 byte-order mark") << QByteArray("\xEF\xBB\xBF") + base << QString();
+        QTest::newRow("TABELA at no database")
+            << QByteArray("[BASE]\r\nIP=$IP\r\nTABELA=$LIXO\r\nSENHA_BANCO=$SENHA\r\n")
+            << QString::fromUtf8("Erro na ConexãoO arquivo indicado não é um banco de dados.\r");
+    }
+    void untrustworthyConfigDat()
+    {
+        QFETCH(QByteArray, conteudo);
+        QFETCH(QString, mensagem);
+        testsupport::TestDatabase db;
+        const QString lixo = db.folder().file(QStringLiteral("lixo.fdb"));
+        QFile arquivoLixo(lixo);
+        QVERIFY(arquivoLixo.open(QIODevice::WriteOnly));
+        arquivoLixo.write(QByteArray(65536, 'x'));
+        arquivoLixo.close();
+        const QString caminho = pasta() + QStringLiteral("/Config.dat");
+        if (conteudo.isEmpty()) {
+            QVERIFY(QDir().mkdir(caminho));
+        } else {
+            conteudo.replace("$IP", testsupport::serverLogin().host.toUtf8())
+                .replace("$TABELA", db.path().toUtf8())
+                .replace("$LIXO", lixo.toUtf8())
+                .replace("$SENHA", testsupport::serverLogin().password.toUtf8());
+            QFile config(caminho);
+            QVERIFY(config.open(QIODevice::WriteOnly));
+            config.write(conteudo);
+        }
+        sys::ScriptedResponder responder;
+        auto form = iniciar();
+
+        if (mensagem.isEmpty()) {
+            QCOMPARE(responder.texts(), QStringList());
+            QVERIFY(DADOS->Base.connected());
+        } else {
+            QCOMPARE(responder.texts().size(), 1);
+            QVERIFY2(responder.texts().front().startsWith(mensagem), qPrintable(responder.texts().front()));
+            QVERIFY(!DADOS->Base.connected());
+        }
+        QVERIFY(form->isVisible());
+        if (!conteudo.isEmpty()) {
+            QFile config(caminho);
+            QVERIFY(config.open(QIODevice::ReadOnly));
+            QVERIFY(config.readAll() == conteudo);  // nothing of the file is lost
+        }
+    }
+
     void connectionFailureIsReportedWithTheServersText_data()
     {
         QTest::addColumn<QString>("secao");

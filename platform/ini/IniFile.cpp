@@ -24,6 +24,7 @@ struct Line {
 struct Document {
     bool utf8 = false;
     std::vector<Line> lines;
+    std::vector<QString> texts;  // each line decoded once, as loaded
 
     QString decode(const QByteArray& bytes) const
     {
@@ -73,6 +74,9 @@ Document load(const QString& path)
         doc.lines.push_back({bytes.mid(start, end - start - (crlf ? 1 : 0)), crlf ? "\r\n" : "\n"});
         start = end + 1;
     }
+    doc.texts.reserve(doc.lines.size());
+    for (const Line& line : doc.lines)
+        doc.texts.push_back(doc.decode(line.text));
     return doc;
 }
 
@@ -117,7 +121,7 @@ Location locate(const Document& doc, const QString& section, const QString& key)
 {
     Location at;
     for (size_t i = 0; i < doc.lines.size(); ++i) {
-        const QString line = doc.decode(doc.lines[i].text);
+        const QString& line = doc.texts[i];
         if (const auto name = sectionName(line)) {
             if (at.sectionLine)
                 break;  // the first matching section is the one that counts
@@ -165,17 +169,26 @@ void save(const QString& path, const Document& doc)
 
 } // namespace
 
+struct IniFile::Snapshot {
+    Document doc;
+};
+
 IniFile::IniFile(QString path) : path_(std::move(path)) {}
+
+IniFile::~IniFile() = default;
 
 QString IniFile::ReadString(const QString& section, const QString& key, const QString& defaultValue) const
 {
-    const Document doc = load(path_);
+    if (!read_)
+        read_ = std::make_unique<const Snapshot>(Snapshot{load(path_)});
+    const Document& doc = read_->doc;
     const Location at = locate(doc, section, key);
     return at.keyLine ? at.value : defaultValue;
 }
 
 void IniFile::WriteString(const QString& section, const QString& key, const QString& value)
 {
+    read_.reset();
     Document doc = load(path_);
     const Location at = locate(doc, section, key);
     const QByteArray entry = doc.encode(key.trimmed() + QLatin1Char('=') + value, path_);

@@ -1,18 +1,22 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 namespace ini {
 
 // A settings file with the classic profile semantics: section and key names match
 // without letter case and surrounding blanks, values are read trimmed, the first of
-// duplicate sections or keys wins. Nothing is cached: every read reads the file and
-// every write goes to disk at once, changing one line (or adding one) and leaving
-// every other byte as it was. The text is Windows-1252 (UTF-8 when the file starts
+// duplicate sections or keys wins. An object reads the file once, at its first read,
+// and answers its later reads from that (open one for each command); every write reads
+// the file afresh and goes to disk at once, changing one line (or adding one) and
+// leaving every other byte as it was. The text is Windows-1252 (UTF-8 when the file starts
 // with a byte-order mark). A file this class creates is private to its owner.
 class IniFile {
 public:
     explicit IniFile(QString path);
+    ~IniFile();
+    IniFile(IniFile&&) noexcept = default;
 
     const QString& path() const { return path_; }
 
@@ -22,7 +26,9 @@ public:
     void WriteString(const QString& section, const QString& key, const QString& value);
 
 private:
+    struct Snapshot;
     QString path_;
+    mutable std::unique_ptr<const Snapshot> read_;
 };
 
 } // namespace ini
