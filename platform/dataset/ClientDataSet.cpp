@@ -524,6 +524,14 @@ bool ClientDataSet::Modified() const { return d->modified; }
 
 int ClientDataSet::ChangeCount() const { return int(d->pending.size()); }
 
+bool ClientDataSet::UnsentAt(int row) const
+{
+    if (row < 0 || row >= d->count())
+        return false;
+    const std::uint32_t stored = d->order[std::size_t(row)];
+    return std::any_of(d->pending.begin(), d->pending.end(), [&](const PendingChange& p) { return p.row == stored; });
+}
+
 int ClientDataSet::ApplyUpdates(int maxErrors)
 {
     checkActive();

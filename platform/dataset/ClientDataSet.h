@@ -93,6 +93,8 @@ public:
 
     // Pending changes and their sending.
     int ChangeCount() const;
+    // The record at `row` (in the current order) holds a change not yet sent.
+    bool UnsentAt(int row) const;
     // Sends the pending changes through the provider; stops when more than
     // `maxErrors` were refused (-1: no limit). Refused changes stay pending and
     // go first next time. Returns the number of refused changes.

@@ -4,6 +4,9 @@
 #include "dataset/DataSource.h"
 #include "dataset/Field.h"
 
+#include <QColor>
+#include <QFont>
+
 namespace dbctrls {
 
 namespace {
@@ -87,9 +90,29 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
         return f->DisplayTextAt(index.row());
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(alignmentOf(*f));
+    // A record the server has not received yet looks it, so nobody takes it for stored.
+    case Qt::FontRole:
+        return unsent(index.row()) ? QVariant(unsentFont()) : QVariant();
+    case Qt::ForegroundRole:
+        return unsent(index.row()) ? QVariant(QColor(Qt::darkRed)) : QVariant();
+    case Qt::ToolTipRole:
+        return unsent(index.row()) ? QVariant(QString::fromUtf8("Ainda não gravado no servidor")) : QVariant();
     default:
         return {};
     }
+}
+
+bool DataSetModel::unsent(int row) const
+{
+    const dataset::ClientDataSet* open = dataSet();
+    return open && open->UnsentAt(row);
+}
+
+QFont DataSetModel::unsentFont()
+{
+    QFont italic;
+    italic.setItalic(true);
+    return italic;
 }
 
 QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const

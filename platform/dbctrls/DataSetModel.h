@@ -48,6 +48,8 @@ private:
     void stateChanged();
     int dataSetRow() const;
     void setCurrentRow(int row);
+    bool unsent(int row) const;
+    static QFont unsentFont();
 
     dataset::DataLink link_;
     int rows_ = 0;

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QFont>
 #include <QHeaderView>
 #include <QSignalSpy>
 
@@ -46,6 +47,7 @@ private slots:
     void linesBetweenColumnsOnly_data();
     void linesBetweenColumnsOnly();
     void selectAllKeepsCursorAndPositionsFollowOrder();
+    void unsentRecordsLookUnsent();
 };
 
 // The model stays consistent (checked by QAbstractItemModelTester) through what the
@@ -85,6 +87,29 @@ void tst_DBGrid::modelFollowsDataSet()
     QCOMPARE(model.columnCount(), 0);
     t->data.Open();
     QCOMPARE(model.rowCount(), 3);
+}
+
+// A record stored in the cache but not yet on the server is shown apart until it is sent.
+void tst_DBGrid::unsentRecordsLookUnsent()
+{
+    DBC_OPEN_TABLE(t, (fourPeople));
+    t->data.SetAfterPost([](dataset::ClientDataSet&) {});  // nothing goes to the server
+    dbctrls::DataSetModel model;
+    model.setDataSource(&t->source);
+    const auto italic = [&](int row) { return model.index(row, 1).data(Qt::FontRole).value<QFont>().italic(); };
+    t->data.SetIndexFieldNames(QStringLiteral("NOME"));
+    t->data.Last();
+    t->data.Edit();
+    t->data.FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("ZELIA"));
+    t->data.Post();
+
+    QVERIFY(italic(3));
+    QVERIFY(!italic(0) && !italic(1) && !italic(2));
+    QCOMPARE(model.index(3, 0).data(Qt::ToolTipRole).toString(), QString::fromUtf8("Ainda não gravado no servidor"));
+    QCOMPARE(model.index(0, 0).data(Qt::ToolTipRole), QVariant());
+    QCOMPARE(t->data.ApplyUpdates(0), 0);
+    t->cached.transaction.commit();
+    QVERIFY(!italic(3));
 }
 
 // Clicking a row makes its record the data set's current one.
