@@ -23,6 +23,15 @@ QString decimalText(const fb::Decimal& decimal)
     return negative ? u'-' + text : text;
 }
 
+// 14:05:09.250, or 14:05:09.2503 when the server's last digit is set.
+QString timeText(const fb::Time& time)
+{
+    QString text = time.toQTime().toString(Qt::ISODateWithMs);
+    if (time.subMillisecond())
+        text += QString::number(time.subMillisecond());
+    return text;
+}
+
 } // namespace
 
 Connection::Connection(const TestDatabase& db)
@@ -67,8 +76,12 @@ QString valueText(const fb::Value& value)
                 return decimalText(v);
             else if constexpr (std::is_same_v<T, fb::Binary>)
                 return QString::fromLatin1(v.bytes.toHex());
-            else if constexpr (std::is_same_v<T, QDate> || std::is_same_v<T, QTime> || std::is_same_v<T, QDateTime>)
+            else if constexpr (std::is_same_v<T, QDate>)
                 return v.toString(Qt::ISODateWithMs);
+            else if constexpr (std::is_same_v<T, fb::Time>)
+                return timeText(v);
+            else if constexpr (std::is_same_v<T, fb::Timestamp>)
+                return v.date.toString(Qt::ISODate) + u'T' + timeText(v.time);
             else if constexpr (std::is_same_v<T, bool>)
                 return v ? QStringLiteral("true") : QStringLiteral("false");
             else

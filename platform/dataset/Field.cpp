@@ -7,6 +7,8 @@
 
 #include <ibase.h>
 
+#include <QRegularExpression>
+
 #include <cmath>
 #include <limits>
 
@@ -107,34 +109,52 @@ QString decimalText(std::int64_t units, int digits, bool allDecimals)
     return text;
 }
 
-QString dateTimeText(const QDateTime& value)
+// "14:05:09", or "14:05:09,2503" with the server's fraction of a second when it has one.
+QString timeText(const fb::Time& time)
 {
-    const sys::Formats& formats = sys::formats();
-    return value.time() == QTime(0, 0) ? formats.shortDate(value.date()) : formats.dateTime(value);
+    QString text = sys::formats().longTime(time.toQTime());
+    const int fraction = time.units() % fb::Time::unitsPerSecond;
+    if (fraction == 0)
+        return text;
+    QString digits = QString::number(fraction).rightJustified(4, QLatin1Char('0'));
+    while (digits.endsWith(QLatin1Char('0')))
+        digits.chop(1);
+    return text + sys::formats().decimalSeparator() + digits;
 }
 
-std::optional<QTime> parseTime(const QString& text)
+QString timestampText(const fb::Timestamp& value)
 {
+    const QString date = sys::formats().shortDate(value.date);
+    return value.time.units() == 0 ? date : date + QLatin1Char(' ') + timeText(value.time);
+}
+
+// Up to four digits of a second's fraction after the seconds, as timeText writes them.
+std::optional<fb::Time> parseTime(const QString& text)
+{
+    static const QRegularExpression fractionPart(QStringLiteral("^(.*:\\d\\d)[,.](\\d{1,4})$"));
+    const QRegularExpressionMatch m = fractionPart.match(text);
+    const QString clock = m.hasMatch() ? m.captured(1) : text;
+    const int fraction = m.hasMatch() ? m.captured(2).leftJustified(4, QLatin1Char('0')).toInt() : 0;
     for (const char* pattern : {"hh:mm:ss", "hh:mm", "h:mm:ss", "h:mm"}) {
-        const QTime time = QTime::fromString(text, QLatin1String(pattern));
+        const QTime time = QTime::fromString(clock, QLatin1String(pattern));
         if (time.isValid())
-            return time;
+            return fb::Time::fromUnits(time.msecsSinceStartOfDay() / 1000 * fb::Time::unitsPerSecond + fraction);
     }
     return std::nullopt;
 }
 
-std::optional<QDateTime> parseDateTime(const QString& text)
+std::optional<fb::Timestamp> parseDateTime(const QString& text)
 {
     const qsizetype blank = text.indexOf(QLatin1Char(' '));
     const std::optional<QDate> date = sys::formats().parseDate(blank < 0 ? text : text.left(blank));
     if (!date)
         return std::nullopt;
     if (blank < 0)
-        return QDateTime(*date, QTime(0, 0));
-    const std::optional<QTime> time = parseTime(text.mid(blank + 1).trimmed());
+        return fb::Timestamp(*date, QTime(0, 0));
+    const std::optional<fb::Time> time = parseTime(text.mid(blank + 1).trimmed());
     if (!time)
         return std::nullopt;
-    return QDateTime(*date, *time);
+    return fb::Timestamp(*date, *time);
 }
 
 std::optional<bool> parseBoolean(const QString& text)
@@ -258,20 +278,20 @@ fb::Value Field::converted(const fb::Value& value) const
     case FieldType::Date:
         if (const auto* date = std::get_if<QDate>(&value))
             return *date;
-        if (const auto* dateTime = std::get_if<QDateTime>(&value))
-            return dateTime->date();
+        if (const auto* dateTime = std::get_if<fb::Timestamp>(&value))
+            return dateTime->date;
         break;
     case FieldType::DateTime:
-        if (const auto* dateTime = std::get_if<QDateTime>(&value))
+        if (const auto* dateTime = std::get_if<fb::Timestamp>(&value))
             return *dateTime;
         if (const auto* date = std::get_if<QDate>(&value))
-            return QDateTime(*date, QTime(0, 0));
+            return fb::Timestamp(*date, QTime(0, 0));
         break;
     case FieldType::Time:
-        if (const auto* time = std::get_if<QTime>(&value))
+        if (const auto* time = std::get_if<fb::Time>(&value))
             return *time;
-        if (const auto* dateTime = std::get_if<QDateTime>(&value))
-            return dateTime->time();
+        if (const auto* dateTime = std::get_if<fb::Timestamp>(&value))
+            return dateTime->time;
         break;
     case FieldType::Boolean:
         if (const auto* boolean = std::get_if<bool>(&value))
@@ -350,10 +370,10 @@ QString Field::textOf(const fb::Value& value, bool allDecimals) const
         return sys::formats().decimal(*real);
     if (const auto* date = std::get_if<QDate>(&value))
         return sys::formats().shortDate(*date);
-    if (const auto* dateTime = std::get_if<QDateTime>(&value))
-        return dateTimeText(*dateTime);
-    if (const auto* time = std::get_if<QTime>(&value))
-        return sys::formats().longTime(*time);
+    if (const auto* dateTime = std::get_if<fb::Timestamp>(&value))
+        return timestampText(*dateTime);
+    if (const auto* time = std::get_if<fb::Time>(&value))
+        return timeText(*time);
     if (const auto* boolean = std::get_if<bool>(&value))
         return *boolean ? QStringLiteral("Verdadeiro") : QStringLiteral("Falso");
     if (const auto* binary = std::get_if<fb::Binary>(&value))
@@ -441,8 +461,8 @@ QDate Field::AsDateAt(int row) const
         return {};
     if (const auto* date = std::get_if<QDate>(&value))
         return *date;
-    if (const auto* dateTime = std::get_if<QDateTime>(&value))
-        return dateTime->date();
+    if (const auto* dateTime = std::get_if<fb::Timestamp>(&value))
+        return dateTime->date;
     if (const auto* text = std::get_if<QString>(&value)) {
         if (const auto date = sys::formats().parseDate(text->trimmed()))
             return *date;
@@ -456,13 +476,13 @@ QDateTime Field::AsDateTimeAt(int row) const
     const fb::Value value = ValueAt(row);
     if (fb::isNull(value))
         return {};
-    if (const auto* dateTime = std::get_if<QDateTime>(&value))
-        return *dateTime;
+    if (const auto* dateTime = std::get_if<fb::Timestamp>(&value))
+        return dateTime->toQDateTime();
     if (const auto* date = std::get_if<QDate>(&value))
         return QDateTime(*date, QTime(0, 0));
     if (const auto* text = std::get_if<QString>(&value)) {
         if (const auto dateTime = parseDateTime(text->trimmed()))
-            return *dateTime;
+            return dateTime->toQDateTime();
         invalidText(*text);
     }
     incompatible();
@@ -495,8 +515,8 @@ QString Field::EditTextAt(int row) const
     if (maskYearDigits(editMask_) == 2) {
         if (const auto* date = std::get_if<QDate>(&value))
             return date->toString(QStringLiteral("dd/MM/yy"));
-        if (const auto* dateTime = std::get_if<QDateTime>(&value))
-            return dateTime->date().toString(QStringLiteral("dd/MM/yy"));
+        if (const auto* dateTime = std::get_if<fb::Timestamp>(&value))
+            return dateTime->date.toString(QStringLiteral("dd/MM/yy"));
     }
     return textOf(value, true);
 }
@@ -521,7 +541,7 @@ void Field::SetAsInteger(std::int64_t value) { SetValue(value); }
 void Field::SetAsUnits(std::int64_t units, int digits) { SetValue(fb::Decimal{units, digits}); }
 void Field::SetAsFloat(double value) { SetValue(value); }
 void Field::SetAsDate(const QDate& date) { SetValue(date); }
-void Field::SetAsDateTime(const QDateTime& value) { SetValue(value); }
+void Field::SetAsDateTime(const QDateTime& value) { SetValue(fb::Timestamp(value)); }
 void Field::Clear() { SetValue(fb::Value{}); }
 
 } // namespace dataset

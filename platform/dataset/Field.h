@@ -85,14 +85,14 @@ public:
 
     // The current record (in Edit/Insert state, the record being edited).
     bool IsNull() const;
-    fb::Value Value() const;  // typed: QString, int64, Decimal, double, QDate, QTime, QDateTime, Binary, bool
+    fb::Value Value() const;  // typed: QString, int64, Decimal, double, QDate, fb::Time, fb::Timestamp, Binary, bool
     QString AsString() const;  // plain text: "1234,5", "05/03/2010"; empty for null
     std::int64_t AsInteger() const;  // 0 for null; scaled numbers rounded
     std::int64_t AsUnits() const;  // exact scaled units at Digits() decimals; 0 for null
     std::int64_t AsUnits(int digits) const;  // units at `digits` decimals; text is parsed
     double AsFloat() const;
     QDate AsDate() const;
-    QDateTime AsDateTime() const;
+    QDateTime AsDateTime() const;  // to the millisecond; Value() holds the server's 1/10000 s
     QString DisplayText() const;  // as shown: money text when Currency(), "(BLOB)" for binary blobs
     QString EditText() const;     // as offered for editing: "1234,50" with all decimals
 

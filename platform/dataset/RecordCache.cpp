@@ -13,19 +13,20 @@ using Kind = ColumnLayout::Kind;
 
 namespace {
 
-constexpr std::int64_t kMsPerDay = 86400000;
+constexpr std::int64_t kUnitsPerDay = fb::Time::unitsPerDay;
 
 bool isText(Kind kind) { return kind == Kind::Text || kind == Kind::Binary; }
 
-std::int64_t dateTimeNumber(const QDateTime& value)
+// Timestamps keep the server's 1/10000 s, so that a row read is found again.
+std::int64_t timestampNumber(const fb::Timestamp& value)
 {
-    return value.date().toJulianDay() * kMsPerDay + value.time().msecsSinceStartOfDay();
+    return value.date.toJulianDay() * kUnitsPerDay + value.time.units();
 }
 
-QDateTime dateTimeOf(std::int64_t number)
+fb::Timestamp timestampOf(std::int64_t number)
 {
-    return QDateTime(QDate::fromJulianDay(number / kMsPerDay),
-                     QTime::fromMSecsSinceStartOfDay(int(number % kMsPerDay)));
+    return fb::Timestamp(QDate::fromJulianDay(number / kUnitsPerDay),
+                         fb::Time::fromUnits(std::int32_t(number % kUnitsPerDay)));
 }
 
 // The number an Integer-like cell keeps for a typed value.
@@ -37,8 +38,8 @@ std::int64_t numberOf(Kind kind, const fb::Value& value)
     case Kind::Float: return std::bit_cast<std::int64_t>(std::get<double>(value));
     case Kind::Boolean: return std::get<bool>(value) ? 1 : 0;
     case Kind::Date: return std::get<QDate>(value).toJulianDay();
-    case Kind::Time: return std::get<QTime>(value).msecsSinceStartOfDay();
-    case Kind::DateTime: return dateTimeNumber(std::get<QDateTime>(value));
+    case Kind::Time: return std::get<fb::Time>(value).units();
+    case Kind::DateTime: return timestampNumber(std::get<fb::Timestamp>(value));
     case Kind::Text:
     case Kind::Binary: break;
     }
@@ -203,8 +204,8 @@ void RecordCache::appendRow(const fb::Query& query)
         case Kind::Float: column.appendNumber(std::bit_cast<std::int64_t>(query.asDouble(c))); break;
         case Kind::Boolean: column.appendNumber(query.asBool(c) ? 1 : 0); break;
         case Kind::Date: column.appendNumber(query.asDate(c).toJulianDay()); break;
-        case Kind::Time: column.appendNumber(query.asTime(c).msecsSinceStartOfDay()); break;
-        case Kind::DateTime: column.appendNumber(dateTimeNumber(query.asDateTime(c))); break;
+        case Kind::Time: column.appendNumber(std::get<fb::Time>(query.value(c)).units()); break;
+        case Kind::DateTime: column.appendNumber(timestampNumber(std::get<fb::Timestamp>(query.value(c)))); break;
         case Kind::Text:
             if (layout.fromBlob) {
                 const QByteArray bytes = query.blob(c);
@@ -247,8 +248,8 @@ fb::Value RecordCache::value(std::uint32_t row, int column) const
     case Kind::Float: return std::bit_cast<double>(c.number(row));
     case Kind::Boolean: return c.number(row) != 0;
     case Kind::Date: return QDate::fromJulianDay(c.number(row));
-    case Kind::Time: return QTime::fromMSecsSinceStartOfDay(int(c.number(row)));
-    case Kind::DateTime: return dateTimeOf(c.number(row));
+    case Kind::Time: return fb::Time::fromUnits(std::int32_t(c.number(row)));
+    case Kind::DateTime: return timestampOf(c.number(row));
     case Kind::Text: return c.text(row).toString();
     case Kind::Binary: {
         const TextView view = c.text(row);

@@ -19,7 +19,8 @@ namespace {
 
 // ISC_DATE counts days from 17 November 1858, Julian day 2400001.
 constexpr qint64 iscDateEpoch = 2400001;
-// ISC_TIME counts tenths of milliseconds.
+// ISC_TIME counts tenths of milliseconds, as fb::Time does.
+static_assert(ISC_TIME_SECONDS_PRECISION == Time::unitsPerSecond);
 constexpr int iscTimeUnitsPerMsec = ISC_TIME_SECONDS_PRECISION / 1000;
 // The largest segment a blob write sends at once.
 constexpr qsizetype blobSegment = 32768;
@@ -29,9 +30,9 @@ ISC_DATE encodeDate(const QDate& date)
     return ISC_DATE(date.toJulianDay() - iscDateEpoch);
 }
 
-ISC_TIME encodeTime(const QTime& time)
+ISC_TIME encodeTime(const Time& time)
 {
-    return ISC_TIME(time.msecsSinceStartOfDay()) * iscTimeUnitsPerMsec;
+    return ISC_TIME(time.units());
 }
 
 QDate decodeDate(ISC_DATE date)
@@ -116,9 +117,9 @@ Wire wireOf(const Value& value, const Wire& param, WireCharSet set)
             [](const Decimal& v) { return fixed(SQL_INT64, -v.digits, ISC_INT64(v.units)); },
             [](double v) { return fixed(SQL_DOUBLE, 0, v); },
             [&](const QDate& v) { return v.isValid() ? fixed(SQL_TYPE_DATE, 0, encodeDate(v)) : param; },
-            [&](const QTime& v) { return v.isValid() ? fixed(SQL_TYPE_TIME, 0, encodeTime(v)) : param; },
-            [&](const QDateTime& v) {
-                return v.isValid() ? fixed(SQL_TIMESTAMP, 0, ISC_TIMESTAMP{encodeDate(v.date()), encodeTime(v.time())})
+            [&](const Time& v) { return v.isValid() ? fixed(SQL_TYPE_TIME, 0, encodeTime(v)) : param; },
+            [&](const Timestamp& v) {
+                return v.isValid() ? fixed(SQL_TIMESTAMP, 0, ISC_TIMESTAMP{encodeDate(v.date), encodeTime(v.time)})
                                    : param;
             },
             [&](const Binary& v) { return intoBlob ? blob(param, v.bytes) : varying(v.bytes, detail::charSetOctets); },
@@ -723,9 +724,11 @@ Value Query::value(int column) const
     case SQL_TYPE_DATE:
         return asDate(column);
     case SQL_TYPE_TIME:
-        return asTime(column);
-    case SQL_TIMESTAMP:
-        return asDateTime(column);
+        return Time::fromUnits(std::int32_t(load<ISC_TIME>(d->at(f))));
+    case SQL_TIMESTAMP: {
+        const auto stamp = load<ISC_TIMESTAMP>(d->at(f));
+        return Timestamp(decodeDate(stamp.timestamp_date), Time::fromUnits(std::int32_t(stamp.timestamp_time)));
+    }
     case SQL_BOOLEAN:
         return asBool(column);
     case SQL_BLOB:

@@ -50,8 +50,8 @@ public:
     bool prepared() const;
     const QStringList& paramNames() const;  // distinct names in order of first use
     // Each value travels in its own type and the server converts it to the parameter's;
-    // text or Binary into a BLOB parameter is written as a blob; a null QDate, QTime or
-    // QDateTime binds NULL. Throws for an unknown name.
+    // text or Binary into a BLOB parameter is written as a blob; a null QDate, Time or
+    // Timestamp binds NULL. Throws for an unknown name.
     void setParam(const QString& name, const Value& value);
     void clearParams();  // every parameter back to NULL
 
@@ -78,11 +78,12 @@ public:
     std::int64_t asInt64(int column) const;   // integer storage; scaled ones give their units
     double asDouble(int column) const;        // floating point and (scaled) integers
     QDate asDate(int column) const;           // DATE, or a TIMESTAMP's date
-    QTime asTime(int column) const;           // TIME, or a TIMESTAMP's time
-    QDateTime asDateTime(int column) const;   // TIMESTAMP, or a DATE at midnight
+    QTime asTime(int column) const;           // TIME, or a TIMESTAMP's time (to the millisecond)
+    QDateTime asDateTime(int column) const;   // TIMESTAMP, or a DATE at midnight (to the millisecond)
     bool asBool(int column) const;
     QByteArray blob(int column) const;        // whole blob (text blobs in charSet()), or a text's bytes
-    // The typed value: Decimal for scaled integers, Binary for OCTETS text and binary blobs.
+    // The typed value: Decimal for scaled integers, Binary for OCTETS text and binary blobs,
+    // Time and Timestamp to the server's 1/10000 s.
     Value value(int column) const;
 
 private:

@@ -65,6 +65,8 @@ private slots:
     void refusedChangeStaysPendingAndGoesFirst();
     void ownTransactionRollsBackWholeSending();
     void activeTransactionIsLeftOpen();
+    void serverPrecisionTimesFindTheirRow_data();
+    void serverPrecisionTimesFindTheirRow();
 };
 
 void TestProvider::changeReachesTheDatabase_data()
@@ -228,6 +230,57 @@ void TestProvider::activeTransactionIsLeftOpen()
     QCOMPARE(db.rows(kAll).size(), 1);  // not yet committed
     w.transaction.commit();
     QCOMPARE(db.rows(kAll), QStringList());
+}
+
+void TestProvider::serverPrecisionTimesFindTheirRow_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<QStringList>("expected");
+    const QString kept = QStringLiteral("2024-03-05T10:11:12.3456|10:11:12.3456");
+    QTest::newRow("edit") << Change::Update << QStringList{QStringLiteral("ÉDEN|") + kept};
+    QTest::newRow("delete") << Change::DeleteOwn << QStringList();
+    QTest::newRow("installed delete") << Change::DeleteInstalled << QStringList();
+}
+
+// Firebird keeps 1/10000 s; a value cut to milliseconds finds no row.
+void TestProvider::serverPrecisionTimesFindTheirRow()
+{
+    QFETCH(Change, change);
+    QFETCH(QStringList, expected);
+    testsupport::TestDatabase db;
+    db.exec(QStringLiteral("CREATE TABLE MARCAS (NOME VARCHAR(30), MOMENTO TIMESTAMP, HORA TIME)"));
+    db.exec(QStringLiteral("INSERT INTO MARCAS VALUES ('ANA', '2024-03-05 10:11:12.3456', '10:11:12.3456')"));
+    testsupport::CachedTable w(db);
+    w.sendEachChange();
+    w.open(QStringLiteral("SELECT * FROM MARCAS"));
+    QCOMPARE(testsupport::valueText(w.data.FieldByName(QStringLiteral("MOMENTO")).Value()),
+             QStringLiteral("2024-03-05T10:11:12.3456"));
+
+    switch (change) {
+    case Change::Update:
+        w.data.Edit();
+        w.data.FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("ÉDEN"));
+        // What an editor writes back of the times it shows changes nothing.
+        for (const char* name : {"MOMENTO", "HORA"}) {
+            dataset::Field& field = w.data.FieldByName(QLatin1String(name));
+            field.SetAsString(field.EditText());
+        }
+        QCOMPARE(w.data.FieldByName(QStringLiteral("MOMENTO")).EditText(), QStringLiteral("05/03/2024 10:11:12,3456"));
+        w.data.Post();
+        break;
+    case Change::DeleteInstalled:
+        w.ibu.SetDeleteSql(QStringLiteral(
+            "delete from MARCAS where NOME = :OLD_NOME and MOMENTO = :OLD_MOMENTO and HORA = :OLD_HORA"));
+        w.data.Delete();
+        break;
+    default:
+        w.data.Delete();
+        break;
+    }
+
+    QCOMPARE(w.provider.LastError(), QString());
+    QCOMPARE(w.data.ChangeCount(), 0);
+    QCOMPARE(db.rows(QStringLiteral("SELECT NOME, MOMENTO, HORA FROM MARCAS")), expected);
 }
 
 QTEST_GUILESS_MAIN(TestProvider)
