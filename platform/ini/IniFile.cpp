@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -22,7 +23,8 @@ struct Line {
 
 // The file as raw lines, so that lines we do not change are written back byte for byte.
 struct Document {
-    bool utf8 = false;
+    bool utf8 = false;  // else Windows-1252
+    bool bom = false;   // a UTF-8 file that starts with the byte-order mark keeps it
     std::vector<Line> lines;
     std::vector<QString> texts;  // each line decoded once, as loaded
 
@@ -52,6 +54,17 @@ struct Document {
     }
 };
 
+// A file saved by an editor in UTF-8 without a byte-order mark: its accents are
+// valid multi-byte sequences, which Windows-1252 text with accents almost never is.
+bool isMultiByteUtf8(const QByteArray& bytes)
+{
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }))
+        return false;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder(bytes);  // decoding is what finds an invalid sequence
+    return !decoder.hasError();
+}
+
 Document load(const QString& path)
 {
     Document doc;
@@ -59,10 +72,10 @@ Document load(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return doc;
     QByteArray bytes = file.readAll();
-    if (bytes.startsWith(utf8Bom)) {
-        doc.utf8 = true;
+    doc.bom = bytes.startsWith(utf8Bom);
+    if (doc.bom)
         bytes.remove(0, utf8Bom.size());
-    }
+    doc.utf8 = doc.bom || isMultiByteUtf8(bytes);
     qsizetype start = 0;
     while (start < bytes.size()) {
         const qsizetype end = bytes.indexOf('\n', start);
@@ -109,6 +122,14 @@ std::optional<Entry> entryOf(const QString& line)
     return Entry{line.left(eq).trimmed(), line.mid(eq + 1).trimmed()};
 }
 
+// One pair of surrounding double quotes is dropped, as the classic profile functions do.
+QString unquoted(const QString& value)
+{
+    if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
 // Where a key stands: its section's lines [first, end) and the key's line, if any.
 struct Location {
     std::optional<size_t> sectionLine;
@@ -144,26 +165,39 @@ Location locate(const Document& doc, const QString& section, const QString& key)
     return at;
 }
 
+QByteArray bytesOf(const Document& doc)
+{
+    QByteArray bytes = doc.bom ? utf8Bom : QByteArray();
+    for (const Line& line : doc.lines)
+        bytes += line.text + line.terminator;
+    return bytes;
+}
+
+// The new text goes to a temporary file beside the old one, which replaces it only
+// once every byte was written: a full disk or any other failure leaves the old file
+// as it was. There is no direct-write fallback, since that would write over it.
 void save(const QString& path, const Document& doc)
 {
     const bool existed = QFile::exists(path);
     const QFileDevice::Permissions permissions =
         existed ? QFile::permissions(path) : (QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QByteArray bytes = bytesOf(doc);
     QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (ok && doc.utf8)
-        ok = file.write(utf8Bom) == utf8Bom.size();
-    for (const Line& line : doc.lines) {
-        if (!ok)
-            break;
-        ok = file.write(line.text) == line.text.size() && file.write(line.terminator) == line.terminator.size();
+    // Unbuffered and to the last byte: a buffered write succeeds on a full disk, and a
+    // short write carries no reason, while the write after it does.
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    for (qint64 done = 0; written && done < bytes.size();) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        written = n > 0;
+        done += n;
     }
-    if (ok)
-        ok = file.commit();
-    if (!ok)
-        throw sys::Exception(
-            QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, file.errorString()));
+    written = written && file.error() == QFileDevice::NoError;
+    const QString reason = file.errorString();
+    if (!written)
+        file.cancelWriting();
+    if (!written || !file.commit())
+        throw sys::Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                                 .arg(path, written ? file.errorString() : reason));
     QFile::setPermissions(path, permissions);
 }
 
@@ -183,7 +217,7 @@ QString IniFile::ReadString(const QString& section, const QString& key, const QS
         read_ = std::make_unique<const Snapshot>(Snapshot{load(path_)});
     const Document& doc = read_->doc;
     const Location at = locate(doc, section, key);
-    return at.keyLine ? at.value : defaultValue;
+    return at.keyLine ? unquoted(at.value) : defaultValue;
 }
 
 void IniFile::WriteString(const QString& section, const QString& key, const QString& value)

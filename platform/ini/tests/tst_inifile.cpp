@@ -2,8 +2,13 @@
 #include "sys/Exception.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 // The settings file must behave like the classic profile functions: these cases
 // are the ones the program's own sections and keys run into.
@@ -22,6 +27,32 @@ class TestIniFile : public QObject {
             f.write(content);
         }
         return path;
+    }
+
+    // Writes `path` until the file system is full; gives what frees the space again.
+    static std::function<void()> fillUp(const QString& path)
+    {
+        QFile filler(path);
+        filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        const QByteArray block(1024, 'x');
+        while (filler.write(block) > 0) {
+        }
+        return [path] { QFile::remove(path); };
+    }
+
+    // Lets this process write files no longer than `bytes`; gives what lifts the limit.
+    static std::function<void()> limitFileSize(rlim_t bytes)
+    {
+        rlimit before{};
+        getrlimit(RLIMIT_FSIZE, &before);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead
+        rlimit limited = before;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+        return [before, oldHandler] {
+            setrlimit(RLIMIT_FSIZE, &before);
+            std::signal(SIGXFSZ, oldHandler);
+        };
     }
 
     static QByteArray contentOf(const QString& path)
@@ -59,6 +90,20 @@ private slots:
             << QByteArray("[T]\r\nFC=AUTO NUMER\xC1VEL\r\n") << "T" << "FC" << QString::fromUtf8("AUTO NUMERÁVEL");
         QTest::newRow("utf-8 byte-order mark")
             << QByteArray("\xEF\xBB\xBF[BASE]\nIP=h\xC3\xA1\n") << "BASE" << "IP" << QString::fromUtf8("há");
+        QTest::newRow("one pair of quotes dropped")
+            << QByteArray("[BASE]\r\nTABELA=\"/srv/bd/base.fdb\"\r\n") << "BASE" << "TABELA" << "/srv/bd/base.fdb";
+        QTest::newRow("quotes around blanks, then trimmed")
+            << QByteArray("[BASE]\r\nIP = \" h \" \r\n") << "BASE" << "IP" << " h ";
+        QTest::newRow("only one pair dropped")
+            << QByteArray("[BASE]\r\nIP=\"\"h\"\"\r\n") << "BASE" << "IP" << "\"h\"";
+        QTest::newRow("a lone quote kept") << QByteArray("[BASE]\r\nIP=\"\r\n") << "BASE" << "IP" << "\"";
+        QTest::newRow("quote inside kept") << QByteArray("[BASE]\r\nIP=a\"b\"\r\n") << "BASE" << "IP" << "a\"b\"";
+        QTest::newRow("utf-8 without byte-order mark")
+            << QByteArray("[BASE]\nTABELA=/home/Gest\xC3\xA3o/Base.fdb\n") << "BASE" << "TABELA"
+            << QString::fromUtf8("/home/Gestão/Base.fdb");
+        QTest::newRow("windows-1252 accents that are no utf-8")
+            << QByteArray("[BASE]\nTABELA=/home/Gest\xE3o\nIP=h\xC3\xA1\n") << "BASE" << "TABELA"
+            << QString::fromUtf8("/home/Gestão");
         QTest::newRow("key of another section not seen")
             << QByteArray("[A]\r\nIP=a\r\n[BASE]\r\nTABELA=t\r\n") << "BASE" << "IP" << "default";
     }
@@ -108,6 +153,12 @@ private slots:
         QTest::newRow("first of duplicate keys replaced, garbage kept")
             << QByteArray("\x81\x8D junk\r\n[BASE]\r\nIP=1\r\nIP=2\r\n") << "BASE" << "IP" << "3"
             << QByteArray("\x81\x8D junk\r\n[BASE]\r\nIP=3\r\nIP=2\r\n");
+        QTest::newRow("utf-8 without byte-order mark stays so")
+            << QByteArray("[BASE]\nTABELA=/home/Gest\xC3\xA3o\n") << "BASE" << "IP" << QString::fromUtf8("é")
+            << QByteArray("[BASE]\nTABELA=/home/Gest\xC3\xA3o\nIP=\xC3\xA9\n");
+        QTest::newRow("windows-1252 accents stay windows-1252")
+            << QByteArray("[BASE]\r\nTABELA=/home/Gest\xE3o\r\n") << "BASE" << "IP" << QString::fromUtf8("é")
+            << QByteArray("[BASE]\r\nTABELA=/home/Gest\xE3o\r\nIP=\xE9\r\n");
         QTest::newRow("byte-order mark kept")
             << QByteArray("\xEF\xBB\xBF[BASE]\nIP=a\n") << "BASE" << "IP" << QString::fromUtf8("é")
             << QByteArray("\xEF\xBB\xBF[BASE]\nIP=\xC3\xA9\n");
@@ -150,6 +201,49 @@ private slots:
         QVERIFY2(message.startsWith(QStringLiteral("Não foi possível gravar o arquivo ") + path + QStringLiteral(": ")) &&
                      message.size() > path.size() + 40,
                  qPrintable(message));
+    }
+
+    // A failed write (here the disk is full, or the process may write no more
+    // than 100 bytes into a file) leaves the old file byte for byte.
+    void failedWriteLeavesTheOldFile_data()
+    {
+        QTest::addColumn<bool>("fullDisk");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("full file system") << true << "No space left on device";
+        QTest::newRow("file size limit") << false << "File too large";
+    }
+    void failedWriteLeavesTheOldFile()
+    {
+        QFETCH(bool, fullDisk);
+        QFETCH(QString, reason);
+        QTemporaryDir small;
+        if (fullDisk && QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=64k", "tmpfs", small.path()}) != 0)
+            QSKIP("mounting a small file system needs root");
+        const auto unmount = qScopeGuard([&] {
+            if (fullDisk)
+                QProcess::execute(QStringLiteral("umount"), {small.path()});
+        });
+        const QString path = small.filePath(QStringLiteral("Config.dat"));
+        QByteArray old("[BASE]\r\nREDE=NAO\r\nIP=localhost\r\nTABELA=/srv/Base.fdb\r\n[CLIENTES]\r\n");
+        for (int i = 0; i < 20; ++i)
+            old += "FONE" + QByteArray::number(i) + "=(00) 0000-0000\r\n";
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
+        }
+        const std::function<void()> restore = fullDisk ? fillUp(small.filePath(QStringLiteral("filler"))) : limitFileSize(100);
+
+        QString message;
+        try {
+            ini::IniFile(path).WriteString(QStringLiteral("BASE"), QStringLiteral("IP"), QStringLiteral("servidor"));
+        } catch (const sys::Exception& e) {
+            message = e.message();
+        }
+        restore();  // the filler goes
+
+        QCOMPARE(message, QStringLiteral("Não foi possível gravar o arquivo ") + path + QStringLiteral(": ") + reason);
+        QCOMPARE(contentOf(path), old);
+        QCOMPARE(QDir(small.path()).entryList(QDir::Files), QStringList{QStringLiteral("Config.dat")});  // no temporary left
     }
 
     void unencodableValueRaisesAndLosesNothing()
