@@ -90,8 +90,10 @@ lxw_error Celula(lxw_worksheet* folha, lxw_row_t linha, lxw_col_t coluna, const 
         return worksheet_write_datetime(folha, linha, coluna, &momento, f.dataHora);
     }
     case FieldType::Time: {
-        const QTime hora = std::get<QTime>(campo.ValueAt(registro));
-        lxw_datetime momento{1899, 12, 31, hora.hour(), hora.minute(), hora.second() + hora.msec() / 1000.0};
+        const fb::Time valor = std::get<fb::Time>(campo.ValueAt(registro));
+        const QTime hora = valor.toQTime();
+        const double fracao = double(valor.units() % fb::Time::unitsPerSecond) / fb::Time::unitsPerSecond;
+        lxw_datetime momento{1899, 12, 31, hora.hour(), hora.minute(), hora.second() + fracao};
         return worksheet_write_datetime(folha, linha, coluna, &momento, f.hora);
     }
     case FieldType::Blob: return LXW_NO_ERROR;
