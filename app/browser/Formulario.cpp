@@ -16,6 +16,7 @@
 #include "dataset/SqlText.h"
 #include "dbctrls/DBGrid.h"
 #include "dbctrls/DBNavigator.h"
+#include "dbctrls/DecimalKeypad.h"
 #include "dbctrls/DataSetModel.h"
 #include "designer/Vocabulario.h"
 #include "editing/Tela_Cadastro.h"
@@ -286,6 +287,11 @@ void TfrmForm::CriarFiltro()
     Filtro2 = NovoCampoTexto(GroupBox2, QStringLiteral("Filtro2"));
     Negrito(Filtro2);
     Filtro2->setReadOnly(true);
+    for (QLineEdit* valor : {Filtro1, Filtro2})
+        dbctrls::typeDecimalSeparatorOnKeypad(*valor, [this] {
+            const dataset::Field* campo = DADOS->TABELA.FindField(Campo->currentText());
+            return campo && campo->IsNumeric();
+        });
     btE = Botao(GroupBox2, QStringLiteral("btE"), QStringLiteral("&E"), &TfrmForm::btEClick);
 
     LFiltro = new QListWidget(GroupBox2);

@@ -87,6 +87,27 @@ private slots:
     void init() { TABLARO_FRESH_DATABASE(db_); programa_.preparar(db_); }
     void cleanup() { programa_.encerrar(); }
 
+    void keypadDecimalKeyTypesTheSeparatorInANumbersValue_data()
+    {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("digitado");
+        QTest::newRow("VALOR") << "SALDO" << "1,5";
+        QTest::newRow("INTEIRO") << "CODIGO" << "1,5";
+        QTest::newRow("TEXTO") << "NOME" << "1.5";
+    }
+    void keypadDecimalKeyTypesTheSeparatorInANumbersValue()
+    {
+        QFETCH(QString, campo);
+        TfrmForm& f = abrirClientes();
+        escolher(f.Campo, campo);
+        f.Filtro1->setFocus(Qt::OtherFocusReason);
+
+        for (Qt::Key k : {Qt::Key_1, Qt::Key_Period, Qt::Key_5})
+            QTest::keyClick(f.Filtro1, k, Qt::KeypadModifier);
+
+        QTEST(f.Filtro1->text(), "digitado");
+    }
+
     void listsTheTablesAndOpensTheChosenOne()
     {
         programa_.db().exec(QStringLiteral("CREATE TABLE OUTRA (X INTEGER)"));

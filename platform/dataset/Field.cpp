@@ -169,14 +169,6 @@ std::optional<bool> parseBoolean(const QString& text)
     return std::nullopt;
 }
 
-std::optional<double> parseFloat(const QString& text)
-{
-    bool ok = false;
-    double value = sys::formats().locale().toDouble(text, &ok);
-    if (!ok)
-        value = text.toDouble(&ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
-}
 
 // Years of a date mask such as "00/00/00": the digits after its last separator.
 int maskYearDigits(const QString& mask)
@@ -224,6 +216,8 @@ Field::Field(ClientDataSet* dataSet, int index, const fb::Column& column)
         size_ = digits_ = -column.scale;
     displayWidth_ = displayWidthOf(type_, size_);
 }
+
+bool Field::IsNumeric() const { return isIntegerType(type_) || isDecimalType(type_) || type_ == FieldType::Float; }
 
 int Field::currentRow() const { return dataSet_->currentRow(); }
 
@@ -331,7 +325,7 @@ fb::Value Field::parsed(const QString& text) const
     }
     switch (type_) {
     case FieldType::Float:
-        if (const auto value = parseFloat(trimmed))
+        if (const auto value = sys::formats().parseReal(trimmed))
             return *value;
         break;
     case FieldType::Date:
@@ -447,7 +441,7 @@ double Field::AsFloatAt(int row) const
     if (const auto* decimal = std::get_if<fb::Decimal>(&value))
         return double(decimal->units) / double(powerOfTen(decimal->digits));
     if (const auto* text = std::get_if<QString>(&value)) {
-        if (const auto parsedValue = parseFloat(text->trimmed()))
+        if (const auto parsedValue = sys::formats().parseReal(text->trimmed()))
             return *parsedValue;
         invalidText(*text);
     }

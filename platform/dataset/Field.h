@@ -69,6 +69,8 @@ public:
     int Size() const { return size_; }
     // Decimals of an exact number (BCD, FMTBcd); 0 for every other type.
     int Digits() const { return digits_; }
+    // An integer, exact or floating-point number.
+    bool IsNumeric() const;
     // The column is NOT NULL. Reported only: the server is the judge.
     bool Required() const { return required_; }
 

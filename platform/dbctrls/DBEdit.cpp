@@ -1,6 +1,7 @@
 #include "dbctrls/DBEdit.h"
 
 #include "dataset/Field.h"
+#include "dbctrls/DecimalKeypad.h"
 #include "sys/Exception.h"
 
 #include <QScopedValueRollback>
@@ -29,7 +30,18 @@ void DBEdit::keyPressEvent(QKeyEvent* event)
 {
     if (link_.undoOnEscape(event))
         return;
+    if (const std::unique_ptr<QKeyEvent> typed = holdsNumber() ? decimalSeparatorFor(*event) : nullptr) {
+        QLineEdit::keyPressEvent(typed.get());
+        event->setAccepted(typed->isAccepted());
+        return;
+    }
     deliverKeyPress(event, charCase_, [this](QKeyEvent* e) { QLineEdit::keyPressEvent(e); });
+}
+
+bool DBEdit::holdsNumber() const
+{
+    const dataset::Field* field = link_.field();
+    return field && field->IsNumeric();
 }
 
 void DBEdit::focusInEvent(QFocusEvent* event)

@@ -18,7 +18,8 @@ namespace dbctrls {
 // It shows the field's display text ("R$ 1.234,50"), and its edit text ("1234,50")
 // while it has the focus or the field has an edit mask. Typing puts the record into
 // Edit state; the typed text reaches the field when the edit is left or the record is
-// stored. Esc forgets the change. The field's edit mask (see EditMask) becomes the
+// stored. Esc forgets the change. In a number's edit the keypad's decimal key types the
+// decimal separator. The field's edit mask (see EditMask) becomes the
 // edit's input mask: a value begun under a mask cannot be left until every digit is
 // typed, and an edit emptied of its digits stores NULL. However a masked edit gets the
 // focus, and whenever it shows another value while focused, its value is selected.
@@ -45,6 +46,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    bool holdsNumber() const;
     void showFieldValue();
     void applyMask(const QString& programMask);
     void updateReadOnly();

@@ -122,34 +122,61 @@ std::optional<QDate> Formats::parseDate(const QString& text) const
     return date;
 }
 
-std::optional<std::int64_t> Formats::parseDecimal(const QString& text, int digits) const
+std::optional<Formats::Number> Formats::parseNumber(const QString& text) const
 {
     QString t = text.trimmed();
-    bool negative = false;
+    Number number;
     if (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) {
-        negative = t.front() == QLatin1Char('-');
+        number.negative = t.front() == QLatin1Char('-');
         t.remove(0, 1);
     }
     const qsizetype point = t.indexOf(decimalSeparator_);
-    QString whole = point < 0 ? t : t.left(point);
-    const QString fraction = point < 0 ? QString() : t.mid(point + 1);
-    whole.remove(thousandSeparator_);
-    if (whole.isEmpty() && fraction.isEmpty())
+    number.whole = point < 0 ? t : t.left(point);
+    number.fraction = point < 0 ? QString() : t.mid(point + 1);
+    // A thousands separator only between complete groups of three digits: "1.5" is
+    // no 15, and no 1.5 either when "," is the decimal separator.
+    const QStringList groups = number.whole.split(thousandSeparator_);
+    for (qsizetype i = 1; i < groups.size(); ++i)
+        if (groups[i].size() != 3 || groups[0].isEmpty() || groups[0].size() > 3)
+            return std::nullopt;
+    number.whole = groups.join(QString());
+    if (number.whole.isEmpty() && number.fraction.isEmpty())
         return std::nullopt;
-    for (const QString& part : {whole, fraction})
+    for (const QString& part : {number.whole, number.fraction})
         for (QChar c : part)
-            if (!c.isDigit() || c.unicode() > 0x7f)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
                 return std::nullopt;
-    if (whole.size() > 18 || fraction.size() > 18)
+    return number;
+}
+
+std::optional<std::int64_t> Formats::parseDecimal(const QString& text, int digits) const
+{
+    const std::optional<Number> number = parseNumber(text);
+    if (!number || number->whole.size() > 18 || number->fraction.size() > 18)
         return std::nullopt;
-    const std::int64_t wholeUnits = whole.isEmpty() ? 0 : whole.toLongLong();
-    const std::int64_t fractionUnits = fraction.isEmpty() ? 0 : fraction.toLongLong();
-    const int fractionDigits = int(fraction.size());
+    const std::int64_t wholeUnits = number->whole.isEmpty() ? 0 : number->whole.toLongLong();
+    const std::int64_t fractionUnits = number->fraction.isEmpty() ? 0 : number->fraction.toLongLong();
+    const int fractionDigits = int(number->fraction.size());
     const std::int64_t scale = powerOfTen(digits);
     if (wholeUnits > INT64_MAX / scale - 1)
         return std::nullopt;
     const std::int64_t units = wholeUnits * scale + rescaled(fractionUnits, fractionDigits, digits);
-    return negative ? -units : units;
+    return number->negative ? -units : units;
+}
+
+std::optional<double> Formats::parseReal(const QString& text) const
+{
+    // The exponent decimal(double) writes for very large or small values.
+    static const QRegularExpression exponent(QStringLiteral("[eE][+-]?\\d{1,3}$"));
+    const QRegularExpressionMatch m = exponent.match(text.trimmed());
+    const std::optional<Number> number = parseNumber(m.hasMatch() ? text.trimmed().chopped(m.capturedLength()) : text);
+    if (!number)
+        return std::nullopt;
+    const QString plain = (number->negative ? QStringLiteral("-") : QString()) + (number->whole.isEmpty() ? QStringLiteral("0") : number->whole)
+                        + QLatin1Char('.') + number->fraction + m.captured();
+    bool ok = false;
+    const double value = plain.toDouble(&ok);  // C form: "-1234.5e3"
+    return ok ? std::optional<double>(value) : std::nullopt;
 }
 
 } // namespace sys

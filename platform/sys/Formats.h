@@ -36,10 +36,22 @@ public:
     QString money(std::int64_t units, int digits) const;
 
     std::optional<QDate> parseDate(const QString& text) const;  // short date format, 2 or 4 digit year
-    // Parses "1.234,50" or "1234,5" (and a leading sign) into units of `digits` decimals.
+    // Parses "1.234,50", "1234,5" or "12.345.678" (and a leading sign) into units of
+    // `digits` decimals. A thousands separator stands only between complete groups of
+    // three digits before the decimal separator: "1.5" and "1.23,4" are no numbers.
     std::optional<std::int64_t> parseDecimal(const QString& text, int digits) const;
+    // The same texts as a double, and an exponent after them ("1,5e-20").
+    std::optional<double> parseReal(const QString& text) const;
 
 private:
+    // A number's text taken apart: digits only, thousands separators gone.
+    struct Number {
+        bool negative = false;
+        QString whole;
+        QString fraction;
+    };
+    std::optional<Number> parseNumber(const QString& text) const;
+
     Formats();
     QLocale locale_;
     QChar decimalSeparator_;

@@ -161,6 +161,13 @@ void TestClientDataSet::setAsString_data()
     QTest::newRow("no such date") << "DATE" << "31/02/2010" << invalid.arg("31/02/2010");
     QTest::newRow("date and time") << "TIMESTAMP" << "05/03/2010 14:05" << "05/03/2010 14:05:00";
     QTest::newRow("empty text") << "VARCHAR(20)" << "" << "<null>";
+    // A "." is no decimal point: the text is refused, not stored ten times larger.
+    QTest::newRow("money 1.5") << "DECIMAL(18,2)" << "1.5" << invalid.arg("1.5");
+    QTest::newRow("money -1.234,50") << "DECIMAL(18,2)" << "-1.234,50" << "-1234,5";
+    QTest::newRow("four decimals 1.5") << "NUMERIC(18,4)" << "1.5" << invalid.arg("1.5");
+    QTest::newRow("four decimals 1,5") << "NUMERIC(18,4)" << "1,5" << "1,5";
+    QTest::newRow("double 1.5") << "DOUBLE PRECISION" << "1.5" << invalid.arg("1.5");
+    QTest::newRow("double 1.234,5") << "DOUBLE PRECISION" << "1.234,5" << "1234,5";
 }
 
 void TestClientDataSet::setAsString()

@@ -52,6 +52,8 @@ private slots:
     void upperCase_data();
     void upperCase();
     void moneyShownUntilFocused();
+    void keypadDecimalKeyTypesTheSeparator_data();
+    void keypadDecimalKeyTypesTheSeparator();
 };
 
 void tst_DBEdit::masks_data()
@@ -235,6 +237,38 @@ void tst_DBEdit::moneyShownUntilFocused()
     QCOMPARE(edit->text(), QStringLiteral("R$ 1.234,50"));
     QTest::keyClick(screen.next, Qt::Key_Tab);  // round to the edit again
     QCOMPARE(edit->text(), QStringLiteral("1234,50"));
+}
+
+void tst_DBEdit::keypadDecimalKeyTypesTheSeparator_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("key");  // as the keyboard layout gives the keypad's decimal key
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("money, layout sends a point") << "SALDO" << int(Qt::Key_Period) << "1,5";
+    QTest::newRow("money, layout sends a comma") << "SALDO" << int(Qt::Key_Comma) << "1,5";
+    QTest::newRow("text keeps the point") << "NOME" << int(Qt::Key_Period) << "1.5";
+}
+
+// The keypad's decimal key types the decimal comma in a number's edit, as spreadsheets do.
+void tst_DBEdit::keypadDecimalKeyTypesTheSeparator()
+{
+    QFETCH(QString, column);
+    QFETCH(int, key);
+    QFETCH(QString, stored);
+    DBC_OPEN_TABLE(t, (personTable));
+    auto* edit = new DBEdit;
+    edit->setDataSource(&t->source);
+    edit->setDataField(column);
+    Screen screen(edit);
+
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_1, Qt::KeypadModifier);
+    QTest::keyClick(edit, Qt::Key(key), Qt::KeypadModifier);
+    QTest::keyClick(edit, Qt::Key_5, Qt::KeypadModifier);
+    QTest::keyClick(edit, Qt::Key_Tab);
+
+    QCOMPARE(QApplication::focusWidget(), screen.next);
+    QCOMPARE(t->data.FieldByName(column).AsString(), stored);
 }
 
 QTEST_MAIN(tst_DBEdit)

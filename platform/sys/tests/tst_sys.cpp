@@ -208,8 +208,22 @@ private slots:
         QTest::newRow("grouped amount") << "1.234,50" << false << "123450";
         QTest::newRow("rounded amount") << "-0,125" << false << "-13";
         QTest::newRow("text") << "abc" << false << "";
-        QTest::newRow("point as decimal") << "12.5" << false << "12500";
         QTest::newRow("too large") << "99999999999999999999" << false << "";
+        // A "." separates thousands only between complete groups of three digits.
+        QTest::newRow("1.5") << "1.5" << false << "";
+        QTest::newRow("10.50") << "10.50" << false << "";
+        QTest::newRow("1.234") << "1.234" << false << "123400";
+        QTest::newRow("1.234,5") << "1.234,5" << false << "123450";
+        QTest::newRow("12.345.678") << "12.345.678" << false << "1234567800";
+        QTest::newRow("1.23,4") << "1.23,4" << false << "";
+        QTest::newRow("1,5") << "1,5" << false << "150";
+        QTest::newRow("-1.234,50") << "-1.234,50" << false << "-123450";
+        QTest::newRow("1234.567") << "1234.567" << false << "";
+        QTest::newRow("1.2345") << "1.2345" << false << "";
+        QTest::newRow(".123") << ".123" << false << "";
+        QTest::newRow("1.") << "1." << false << "";
+        QTest::newRow("1,234.5") << "1,234.5" << false << "";
+        QTest::newRow(",5") << ",5" << false << "50";
     }
 
     void parsing()
