@@ -52,30 +52,15 @@ bool isBinaryType(FieldType type)
         || type == FieldType::VarBytes;
 }
 
-std::int64_t powerOfTen(int digits)
-{
-    std::int64_t result = 1;
-    for (int i = 0; i < digits; ++i)
-        result *= 10;
-    return result;
-}
+using sys::powerOfTen;
 
 // Units of `digits` decimals, rounded half away from zero; false on overflow.
 bool rescale(const fb::Decimal& value, int digits, std::int64_t& units)
 {
-    if (digits >= value.digits) {
-        const std::int64_t factor = powerOfTen(digits - value.digits);
-        if (value.units > std::numeric_limits<std::int64_t>::max() / factor
-            || value.units < std::numeric_limits<std::int64_t>::min() / factor)
-            return false;
-        units = value.units * factor;
-        return true;
-    }
-    const std::int64_t divisor = powerOfTen(value.digits - digits);
-    const std::int64_t quotient = value.units / divisor;
-    const std::int64_t remainder = value.units % divisor;
-    units = quotient + (2 * (remainder < 0 ? -remainder : remainder) >= divisor ? (value.units < 0 ? -1 : 1) : 0);
-    return true;
+    const std::optional<std::int64_t> rescaled = sys::rescale(value.units, value.digits, digits);
+    if (rescaled)
+        units = *rescaled;
+    return rescaled.has_value();
 }
 
 bool roundToUnits(double value, int digits, std::int64_t& units)

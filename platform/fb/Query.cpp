@@ -4,6 +4,7 @@
 #include "fb/Database.h"
 #include "fb/ParamParser.h"
 #include "fb/Transaction.h"
+#include "sys/Formats.h"
 
 #include <ibase.h>
 
@@ -147,14 +148,6 @@ bool isText(const Field& f)
 bool isInteger(const Field& f)
 {
     return f.type == SQL_SHORT || f.type == SQL_LONG || f.type == SQL_INT64;
-}
-
-double powerOfTen(int exponent)
-{
-    double result = 1;
-    for (int i = 0; i < std::abs(exponent); ++i)
-        result *= 10;
-    return exponent < 0 ? 1 / result : result;
 }
 
 } // namespace
@@ -636,7 +629,7 @@ double Query::asDouble(int column) const
 {
     const Field& f = d->field(column);
     if (isInteger(f))
-        return double(asInt64(column)) * powerOfTen(f.scale);
+        return double(asInt64(column)) / double(sys::powerOfTen(-f.scale));  // a scale is never positive
     if (f.type != SQL_DOUBLE && f.type != SQL_FLOAT)
         d->wrongType(column, "número");
     if (d->null(f))

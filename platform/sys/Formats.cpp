@@ -3,10 +3,9 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace sys {
-
-namespace {
 
 std::int64_t powerOfTen(int digits)
 {
@@ -16,11 +15,15 @@ std::int64_t powerOfTen(int digits)
     return p;
 }
 
-// Rescales units between decimal digit counts, rounding half away from zero.
-std::int64_t rescaled(std::int64_t units, int from, int to)
+std::optional<std::int64_t> rescale(std::int64_t units, int from, int to)
 {
-    if (to >= from)
-        return units * powerOfTen(to - from);
+    if (to >= from) {
+        const std::int64_t factor = powerOfTen(to - from);
+        if (units > std::numeric_limits<std::int64_t>::max() / factor
+            || units < std::numeric_limits<std::int64_t>::min() / factor)
+            return std::nullopt;
+        return units * factor;
+    }
     const std::int64_t divisor = powerOfTen(from - to);
     const std::int64_t quotient = units / divisor;
     const std::int64_t remainder = units % divisor;
@@ -28,6 +31,8 @@ std::int64_t rescaled(std::int64_t units, int from, int to)
         return quotient + (units < 0 ? -1 : 1);
     return quotient;
 }
+
+namespace {
 
 QString groupedDigits(std::uint64_t whole, QChar separator)
 {
@@ -99,7 +104,10 @@ QString Formats::decimal(double value) const
 
 QString Formats::money(std::int64_t units, int digits) const
 {
-    const std::int64_t cents = rescaled(units, digits, 2);
+    const std::optional<std::int64_t> inCents = rescale(units, digits, 2);
+    if (!inCents)
+        return decimal(units, digits);  // beyond what cents can count: the plain number
+    const std::int64_t cents = *inCents;
     const bool negative = cents < 0;
     const std::uint64_t magnitude = negative ? 0 - std::uint64_t(cents) : std::uint64_t(cents);
     const QString amount = groupedDigits(magnitude / 100, thousandSeparator_) + decimalSeparator_ +
@@ -160,7 +168,10 @@ std::optional<std::int64_t> Formats::parseDecimal(const QString& text, int digit
     const std::int64_t scale = powerOfTen(digits);
     if (wholeUnits > INT64_MAX / scale - 1)
         return std::nullopt;
-    const std::int64_t units = wholeUnits * scale + rescaled(fractionUnits, fractionDigits, digits);
+    const std::optional<std::int64_t> fractionInUnits = rescale(fractionUnits, fractionDigits, digits);
+    if (!fractionInUnits)
+        return std::nullopt;
+    const std::int64_t units = wholeUnits * scale + *fractionInUnits;
     return number->negative ? -units : units;
 }
 

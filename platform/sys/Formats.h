@@ -10,6 +10,12 @@
 
 namespace sys {
 
+// 10 to the power `digits` (0 to 18): the scale of a decimal with that many digits.
+std::int64_t powerOfTen(int digits);
+// `units` counted with `from` decimal digits, counted with `to`: rounded half away from
+// zero when digits go, nullopt when the result does not fit 64 bits.
+std::optional<std::int64_t> rescale(std::int64_t units, int from, int to);
+
 // The process-wide regional formats. Brazilian Portuguese is the program's region
 // whatever the machine's locale, since every screen is Portuguese.
 class Formats {
