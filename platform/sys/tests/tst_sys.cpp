@@ -183,6 +183,7 @@ private slots:
         QTest::newRow("money from four decimals rounds") << f.money(12345675, 4) << "R$ 1.234,57";
         QTest::newRow("money negative, millions") << f.money(-123456789, 2) << "-R$ 1.234.567,89";
         QTest::newRow("money zero") << f.money(0, 2) << "R$ 0,00";
+        QTest::newRow("money too large for cents") << f.money(std::int64_t(9000000000000000000), 0) << "9000000000000000000";
         QTest::newRow("decimal") << f.decimal(-5, 2) << "-0,05";
         QTest::newRow("short date") << f.shortDate(QDate(2010, 3, 5)) << "05/03/2010";
         QTest::newRow("long date") << f.longDate(QDate(2010, 3, 5)) << QString::fromUtf8("sexta-feira, 05 de março de 2010");
