@@ -548,9 +548,9 @@ void TfrmForm::AjustaColunas(dbctrls::DBGrid* grid)
     for (int coluna = 0; coluna < modelo->columnCount(); ++coluna)
         campos.push_back(modelo->field(coluna));
     MedidorLargura medidor(grid->font());
-    const std::vector<int> larguras = LargurasDasColunas(
-        int(campos.size()), dados->RecordCount(),
-        [&](int coluna, int registro) { return campos[std::size_t(coluna)]->EditTextAt(registro); }, medidor);
+    const int colunas = int(campos.size());
+    TextosDeEdicao textos(std::move(campos));
+    const std::vector<int> larguras = LargurasDasColunas(colunas, dados->RecordCount(), textos, medidor);
     for (int coluna = 0; coluna < int(larguras.size()); ++coluna)
         if (larguras[std::size_t(coluna)] >= 0)
             grid->setColumnWidth(coluna, larguras[std::size_t(coluna)]);

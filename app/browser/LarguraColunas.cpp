@@ -1,7 +1,10 @@
 #include "browser/LarguraColunas.h"
 
+#include "dataset/Field.h"
+
 #include <QFontMetricsF>
 #include <QHash>
+#include <algorithm>
 #include <memory>
 #include <limits>
 
@@ -17,6 +20,8 @@ constexpr double Folga = 1.0 / 128;
 struct MedidorLargura::Tabelas {
     std::vector<float> avanco = std::vector<float>(Latin1);                // each character alone
     std::vector<float> acrescimo = std::vector<float>(Latin1 * Latin1);    // what a pair adds, never negative
+    float maiorAvanco = 0;     // of any one character
+    float maiorAcrescimo = 0;  // of any pair
 };
 
 // Measured once per font: every Latin-1 character alone and every pair of them.
@@ -39,6 +44,8 @@ const MedidorLargura::Tabelas& MedidorLargura::TabelasDe(const QFont& fonte)
                                    - tabelas->avanco[std::size_t(b)];
             tabelas->acrescimo[std::size_t(a * Latin1 + b)] = float(std::max(acrescimo, 0.0));
         }
+    tabelas->maiorAvanco = *std::max_element(tabelas->avanco.begin(), tabelas->avanco.end());
+    tabelas->maiorAcrescimo = *std::max_element(tabelas->acrescimo.begin(), tabelas->acrescimo.end());
     porFonte.insert(chave, tabelas);
     return *tabelas;
 }
@@ -71,6 +78,16 @@ int MedidorLargura::Limite(const QString& texto) const
     return qRound(soma);
 }
 
+int MedidorLargura::LimiteGrosseiro(const QString& texto) const
+{
+    const bool semTabela = std::any_of(texto.cbegin(), texto.cend(),
+                                       [](QChar c) { return c.unicode() >= Latin1 || c == QLatin1Char('\t'); });
+    if (semTabela)
+        return std::numeric_limits<int>::max();
+    const double n = double(texto.size());
+    return qRound(Folga + n * tabelas_.maiorAvanco + std::max(n - 1, 0.0) * tabelas_.maiorAcrescimo);
+}
+
 std::vector<int> LargurasDasColunas(int colunas, int registros, const std::function<QString(int, int)>& texto,
                                     MedidorLargura& medidor)
 {
@@ -79,7 +96,8 @@ std::vector<int> LargurasDasColunas(int colunas, int registros, const std::funct
     for (int coluna = 0; coluna < colunas; ++coluna)
         for (int registro = 0; registro < registros; ++registro) {
             const QString valor = texto(coluna, registro);
-            if (medidor.Limite(valor) <= maximo)
+            // The coarse bound settles most texts without reading the tables.
+            if (medidor.LimiteGrosseiro(valor) <= maximo || medidor.Limite(valor) <= maximo)
                 continue;
             const int largura = medidor.Largura(valor);
             if (largura > maximo) {
@@ -88,4 +106,22 @@ std::vector<int> LargurasDasColunas(int colunas, int registros, const std::funct
             }
         }
     return larguras;
+}
+
+TextosDeEdicao::TextosDeEdicao(std::vector<const dataset::Field*> campos)
+    : campos_(std::move(campos)), datas_(campos_.size())
+{
+}
+
+QString TextosDeEdicao::operator()(int coluna, int registro)
+{
+    const dataset::Field& campo = *campos_[std::size_t(coluna)];
+    if (campo.DataType() != dataset::FieldType::Date || campo.IsNullAt(registro))
+        return campo.EditTextAt(registro);
+    QHash<qint64, QString>& datas = datas_[std::size_t(coluna)];
+    const qint64 dia = campo.AsDateAt(registro).toJulianDay();
+    auto it = datas.constFind(dia);
+    if (it == datas.constEnd())
+        it = datas.insert(dia, campo.EditTextAt(registro));
+    return *it;
 }

@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+namespace dataset { class Field; }
+
 // Text widths for sizing grid columns over many records. The exact width is the
 // font's own measure (QFontMetrics::horizontalAdvance), cached per distinct text;
 // a cheap upper bound tells which texts cannot be wider than a given width and need
@@ -22,6 +24,9 @@ public:
     // Never less than Largura(texto); a text with a tab or a character above Latin-1 has
     // no bound (the largest int).
     int Limite(const QString& texto) const;
+    // A coarser bound that reads no table: never less than Limite(texto), every
+    // character counted as the widest Latin-1 one with the largest pair addition.
+    int LimiteGrosseiro(const QString& texto) const;
 
 private:
     struct Tabelas;
@@ -39,3 +44,15 @@ private:
 // no value of it beat M (the column keeps its width).
 std::vector<int> LargurasDasColunas(int colunas, int registros, const std::function<QString(int, int)>& texto,
                                     MedidorLargura& medidor);
+
+// The edit texts of fields, cell by cell (column, record). A date column repeats few
+// values: each date's text is made once.
+class TextosDeEdicao {
+public:
+    explicit TextosDeEdicao(std::vector<const dataset::Field*> campos);
+    QString operator()(int coluna, int registro);
+
+private:
+    std::vector<const dataset::Field*> campos_;
+    std::vector<QHash<qint64, QString>> datas_;  // per column, by day number
+};

@@ -9,6 +9,8 @@
 #include <QIODevice>
 #include <QSaveFile>
 #include <QScopeGuard>
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -35,15 +37,25 @@ char ByteWindows1252(char16_t c)
 
 void AcrescentarEscapado(QByteArray& destino, QStringView texto)
 {
+    // Written in place: an escape takes at most six bytes.
+    const qsizetype inicio = destino.size();
+    destino.resize(inicio + 6 * texto.size());
+    char* const comeco = destino.data() + inicio;
+    char* p = comeco;
+    const auto escrever = [&p](const char* escape, int tamanho) {
+        std::memcpy(p, escape, std::size_t(tamanho));
+        p += tamanho;
+    };
     for (const QChar c : texto) {
         switch (c.unicode()) {
-        case '&': destino += "&amp;"; break;
-        case '<': destino += "&lt;"; break;
-        case '>': destino += "&gt;"; break;
-        case '"': destino += "&quot;"; break;
-        default: destino += ByteWindows1252(c.unicode()); break;
+        case '&': escrever("&amp;", 5); break;
+        case '<': escrever("&lt;", 4); break;
+        case '>': escrever("&gt;", 4); break;
+        case '"': escrever("&quot;", 6); break;
+        default: *p++ = ByteWindows1252(c.unicode()); break;
         }
     }
+    destino.resize(inicio + (p - comeco));
 }
 
 // Bytes gathered in blocks and sent to the device; a refused write is the system's error.
@@ -155,11 +167,16 @@ void CelulaHtml(QByteArray& destino, TextosDoCampo& coluna, int registro)
     destino += FimDeLinha;
 }
 
+bool SepararaCelulas(const QString& texto)
+{
+    return std::any_of(texto.cbegin(), texto.cend(), [](QChar c) {
+        return c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('"');
+    });
+}
+
 void CelulaTransferencia(QString& destino, const QString& texto)
 {
-    const bool separaria = texto.contains(QLatin1Char('\t')) || texto.contains(QLatin1Char('\r'))
-                        || texto.contains(QLatin1Char('\n')) || texto.contains(QLatin1Char('"'));
-    if (!separaria) {
+    if (!SepararaCelulas(texto)) {
         destino += texto;
         return;
     }
@@ -172,8 +189,11 @@ void CelulaTransferencia(QString& destino, const QString& texto)
 
 void AcrescentarWindows1252(QByteArray& destino, QStringView texto)
 {
+    const qsizetype inicio = destino.size();
+    destino.resize(inicio + texto.size());
+    char* p = destino.data() + inicio;
     for (const QChar c : texto)
-        destino += ByteWindows1252(c.unicode());
+        *p++ = ByteWindows1252(c.unicode());
 }
 
 bool ColunaDoHtml(const dataset::Field& campo)

@@ -130,6 +130,7 @@ private slots:
         for (const QString& texto : textos) {
             const int largura = medidor.Largura(texto);
             QVERIFY2(medidor.Limite(texto) >= largura, qPrintable(texto));
+            QVERIFY2(medidor.LimiteGrosseiro(texto) >= medidor.Limite(texto), qPrintable(texto));
             QCOMPARE(largura, QFontMetrics(fonte).horizontalAdvance(texto));
         }
     }
