@@ -147,6 +147,8 @@ void ExportarXlsx(dataset::ClientDataSet& dados, const QString& tabela, const st
     QTemporaryFile parcial(destino.dir().filePath(destino.completeBaseName() + QStringLiteral("-XXXXXX.xlsx")));
     if (!parcial.open())
         throw sys::Exception(QStringLiteral("Erro ao gravar a planilha %1: %2").arg(arquivo, parcial.errorString()));
+    // Readable like the other reports, not only by its owner as a passing file is.
+    parcial.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     parcial.close();
     const QByteArray caminho = QFile::encodeName(parcial.fileName());
     const QByteArray temporarios = QFile::encodeName(destino.absolutePath());

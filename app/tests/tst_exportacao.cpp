@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
@@ -250,6 +251,7 @@ private slots:
         QCOMPARE(abertos.paths(), QStringList{arquivo});
         QCOMPARE(QDir(Estado().CaminhoApp + QStringLiteral("Relatorios")).entryList(QDir::Files),
                  QStringList{"CLIENTES.xlsx"});
+        QVERIFY(QFileInfo(arquivo).permissions() & QFile::ReadOther);
 
         const QString folha = ParteDaPlanilha(arquivo, QStringLiteral("xl/worksheets/sheet1.xml"));
         const QString estilos = ParteDaPlanilha(arquivo, QStringLiteral("xl/styles.xml"));
