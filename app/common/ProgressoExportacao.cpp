@@ -21,6 +21,8 @@ TProgressoExportacao::~TProgressoExportacao() = default;
 
 bool TProgressoExportacao::Avancar(int feitos, int total)
 {
+    if (janela_ && janela_->wasCanceled())
+        return false;
     const qint64 agora = duracao_.elapsed();
     if (agora < esperaMs_ || agora - ultimoAviso_ < IntervaloMs)
         return true;

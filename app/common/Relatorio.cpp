@@ -11,10 +11,13 @@
 #include <QScopeGuard>
 #include <algorithm>
 #include <cstring>
+#include <future>
+#include <thread>
 
 namespace {
 
-constexpr int RegistrosEntreAvisos = 1024;
+constexpr int RegistrosPorPedaco = 8192;
+constexpr int MaisFios = 4;
 constexpr qsizetype TamanhoDoBloco = 1 << 20;
 const QByteArray FimDeLinha = QByteArrayLiteral("\r\n");
 
@@ -69,8 +72,10 @@ public:
         bloco_ += texto;
         bloco_ += FimDeLinha;
     }
-    void FimDeRegistro()
+    // A piece made elsewhere; sent on once enough has gathered.
+    void Acrescentar(const QByteArray& pedaco)
     {
+        bloco_ += pedaco;
         if (bloco_.size() >= TamanhoDoBloco)
             Enviar();
     }
@@ -88,20 +93,27 @@ private:
     QByteArray bloco_;
 };
 
-// How many records a walk has done, told now and then; a refusal cancels the walk.
-class Avisos {
-public:
-    Avisos(const ProgressoRelatorio& progresso, int total) : progresso_(progresso), total_(total) {}
-    void Registro(int feitos)
-    {
-        if (progresso_ && feitos % RegistrosEntreAvisos == 0 && !progresso_(feitos, total_))
+// Makes the records' text in pieces of consecutive records, several pieces at a time
+// on threads of their own (the fields are read by position, which only reads the
+// cache), and hands the pieces over in order on the calling thread. How far it got is
+// told there too, between rounds, where a refusal cancels the walk.
+template <typename Pedaco>
+void EmPedacos(int total, const ProgressoRelatorio& progresso, const std::function<Pedaco(int de, int ate)>& fazer,
+               const std::function<void(Pedaco&)>& entregar)
+{
+    const int fios = std::clamp(int(std::thread::hardware_concurrency()), 1, MaisFios);
+    for (int inicio = 0; inicio < total; inicio += fios * RegistrosPorPedaco) {
+        if (progresso && !progresso(inicio, total))
             throw sys::EAbort();
+        std::vector<std::future<Pedaco>> pedacos;
+        for (int de = inicio; de < std::min(total, inicio + fios * RegistrosPorPedaco); de += RegistrosPorPedaco)
+            pedacos.push_back(std::async(std::launch::async, fazer, de, std::min(total, de + RegistrosPorPedaco)));
+        for (std::future<Pedaco>& pedaco : pedacos) {
+            Pedaco feito = pedaco.get();
+            entregar(feito);
+        }
     }
-
-private:
-    const ProgressoRelatorio& progresso_;
-    int total_;
-};
+}
 
 // A field's texts, record by record. A date column repeats few values: each one's
 // text is made once.
@@ -213,7 +225,7 @@ bool ColunaDoHtml(const dataset::Field& campo)
 void EscreverHtml(QIODevice& destino, const dataset::ClientDataSet& dados, const QString& tabela,
                   const ProgressoRelatorio& progresso)
 {
-    std::vector<TextosDoCampo> colunas = TextosDe(CamposDe(dados, true));
+    const std::vector<const dataset::Field*> campos = CamposDe(dados, true);
     Saida saida(destino);
     QByteArray& bloco = saida.bloco();
     bloco += "<html> <head> <meta charset=\"windows-1252\"> <title>";
@@ -225,22 +237,26 @@ void EscreverHtml(QIODevice& destino, const dataset::ClientDataSet& dados, const
     bloco += FimDeLinha;
     saida.Linha("<table border=\"1\" width=\"100%\">");
     saida.Linha("<tr>");
-    for (const TextosDoCampo& coluna : colunas) {
+    for (const dataset::Field* campo : campos) {
         bloco += "<td>";
-        AcrescentarEscapado(bloco, coluna.campo().FieldName());
+        AcrescentarEscapado(bloco, campo->FieldName());
         saida.Linha("</td>");
     }
     saida.Linha("</tr>");
-    const int total = dados.RecordCount();
-    Avisos avisos(progresso, total);
-    for (int registro = 0; registro < total; ++registro) {
-        avisos.Registro(registro);
-        saida.Linha("<tr>");
-        for (TextosDoCampo& coluna : colunas)
-            CelulaHtml(bloco, coluna, registro);
-        saida.Linha("</tr>");
-        saida.FimDeRegistro();
-    }
+    EmPedacos<QByteArray>(
+        dados.RecordCount(), progresso,
+        [&campos](int de, int ate) {
+            std::vector<TextosDoCampo> colunas = TextosDe(campos);
+            QByteArray linhas;
+            for (int registro = de; registro < ate; ++registro) {
+                linhas += "<tr>\r\n";
+                for (TextosDoCampo& coluna : colunas)
+                    CelulaHtml(linhas, coluna, registro);
+                linhas += "</tr>\r\n";
+            }
+            return linhas;
+        },
+        [&saida](QByteArray& linhas) { saida.Acrescentar(linhas); });
     saida.Linha("</table>");
     bloco += "</body></html>";
     bloco += FimDeLinha;
@@ -249,32 +265,35 @@ void EscreverHtml(QIODevice& destino, const dataset::ClientDataSet& dados, const
 
 void EscreverTxt(QIODevice& destino, const dataset::ClientDataSet& dados, const ProgressoRelatorio& progresso)
 {
-    std::vector<TextosDoCampo> colunas = TextosDe(CamposDe(dados, false));
+    const std::vector<const dataset::Field*> campos = CamposDe(dados, false);
     Saida saida(destino);
     QByteArray& bloco = saida.bloco();
-    for (const TextosDoCampo& coluna : colunas) {
-        AcrescentarWindows1252(bloco, coluna.campo().FieldName());
+    for (const dataset::Field* campo : campos) {
+        AcrescentarWindows1252(bloco, campo->FieldName());
         bloco += ' ';
     }
     bloco += FimDeLinha;
-    const int total = dados.RecordCount();
-    Avisos avisos(progresso, total);
-    for (int registro = 0; registro < total; ++registro) {
-        avisos.Registro(registro);
-        for (TextosDoCampo& coluna : colunas) {
-            AcrescentarWindows1252(bloco, coluna.Texto(registro));
-            bloco += ' ';
-        }
-        bloco += FimDeLinha;
-        saida.FimDeRegistro();
-    }
+    EmPedacos<QByteArray>(
+        dados.RecordCount(), progresso,
+        [&campos](int de, int ate) {
+            std::vector<TextosDoCampo> colunas = TextosDe(campos);
+            QByteArray linhas;
+            for (int registro = de; registro < ate; ++registro) {
+                for (TextosDoCampo& coluna : colunas) {
+                    AcrescentarWindows1252(linhas, coluna.Texto(registro));
+                    linhas += ' ';
+                }
+                linhas += FimDeLinha;
+            }
+            return linhas;
+        },
+        [&saida](QByteArray& linhas) { saida.Acrescentar(linhas); });
     saida.Enviar();
 }
 
 QString TextoAreaTransferencia(const std::vector<const dataset::Field*>& campos, const std::vector<int>& posicoes,
                                bool comTitulos, const ProgressoRelatorio& progresso)
 {
-    std::vector<TextosDoCampo> colunas = TextosDe(campos);
     const QLatin1String fimDeLinha("\r\n");
     QString texto;
     if (comTitulos) {
@@ -283,18 +302,25 @@ QString TextoAreaTransferencia(const std::vector<const dataset::Field*>& campos,
             titulos << campo->FieldName();
         texto += titulos.join(QLatin1Char('\t')) + fimDeLinha;
     }
-    Avisos avisos(progresso, int(posicoes.size()));
-    for (std::size_t i = 0; i < posicoes.size(); ++i) {
-        avisos.Registro(int(i));
-        if (posicoes[i] < 0)
-            continue;  // a marked record that is gone
-        for (std::size_t c = 0; c < colunas.size(); ++c) {
-            if (c > 0)
-                texto += QLatin1Char('\t');
-            CelulaTransferencia(texto, colunas[c].Texto(posicoes[i]));
-        }
-        texto += fimDeLinha;
-    }
+    EmPedacos<QString>(
+        int(posicoes.size()), progresso,
+        [&](int de, int ate) {
+            std::vector<TextosDoCampo> colunas = TextosDe(campos);
+            QString linhas;
+            for (int i = de; i < ate; ++i) {
+                const int registro = posicoes[std::size_t(i)];
+                if (registro < 0)
+                    continue;  // a marked record that is gone
+                for (std::size_t c = 0; c < colunas.size(); ++c) {
+                    if (c > 0)
+                        linhas += QLatin1Char('\t');
+                    CelulaTransferencia(linhas, colunas[c].Texto(registro));
+                }
+                linhas += fimDeLinha;
+            }
+            return linhas;
+        },
+        [&texto](QString& linhas) { texto += linhas; });
     return texto;
 }
 

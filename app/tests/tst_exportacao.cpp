@@ -1,4 +1,5 @@
 #include "NavegadorTeste.h"
+#include "common/ProgressoExportacao.h"
 #include "dataset/Field.h"
 #include "dbctrls/DBGrid.h"
 #include "sys/Dialogs.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QToolButton>
 #include <QtTest>
@@ -238,6 +240,23 @@ private slots:
         QVERIFY(abertos.paths().isEmpty());
         QVERIFY(QDir(Estado().CaminhoApp + QStringLiteral("Relatorios")).isEmpty());
         QCOMPARE(sys::ClipboardText(), QStringLiteral("anterior"));
+    }
+
+    // A long walk shows how far it got once its wait is over, and a cancel stops it.
+    void progressShownAndCancellable()
+    {
+        QWidget dono;
+        dono.show();
+        TProgressoExportacao espera(&dono, QStringLiteral("Exportando os Registros"), 60000);
+        QVERIFY(espera.Avancar(1024, 5000));
+        QVERIFY(!dono.findChild<QProgressDialog*>());
+        TProgressoExportacao progresso(&dono, QStringLiteral("Exportando os Registros"), 0);
+        QVERIFY(progresso.Avancar(2048, 5000));
+        auto* janela = dono.findChild<QProgressDialog*>();
+        QVERIFY(janela && janela->isVisible());
+        QCOMPARE(janela->labelText(), QStringLiteral("Registros: 2.048 de 5.000"));
+        janela->cancel();
+        QVERIFY(!progresso.Avancar(3072, 5000));
     }
 
     // The spreadsheet read back: a bold frozen title row, money and numbers as numbers,
