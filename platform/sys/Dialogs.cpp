@@ -115,11 +115,16 @@ bool InputQuery(const QString& caption, const QString& prompt, QString& value)
                               ButtonOk};
     if (activeResponder)
         return activeResponder->respondInput(record, value);
-    bool accepted = false;
-    const QString typed =
-        QInputDialog::getText(dialogParent(), caption, displayed(prompt), QLineEdit::Normal, value, &accepted);
+    // Built by hand: the static getText labels its buttons in English.
+    QInputDialog box(dialogParent());
+    box.setWindowTitle(caption);
+    box.setLabelText(displayed(prompt));
+    box.setTextValue(value);
+    box.setOkButtonText(QStringLiteral("OK"));
+    box.setCancelButtonText(QStringLiteral("Cancelar"));
+    const bool accepted = box.exec() == QDialog::Accepted;
     if (accepted)
-        value = typed;
+        value = box.textValue();
     return accepted;
 }
 

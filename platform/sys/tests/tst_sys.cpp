@@ -7,6 +7,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QInputDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <QProcess>
@@ -81,6 +84,25 @@ private slots:
         QCOMPARE(responder.beeps(), 1);
         QCOMPARE(responder.records().back().caption, QStringLiteral("TABLARO"));
         QCOMPARE(responder.texts(), (QStringList{"first?", "second?", "done"}));
+    }
+
+    // The real input box (no responder) speaks Portuguese and gives back what was typed.
+    void inputBoxInPortuguese()
+    {
+        QStringList buttons;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            for (const QPushButton* b : box->findChildren<QPushButton*>())
+                buttons << b->text();
+            box->findChild<QLineEdit*>()->setText(QStringLiteral("42"));
+            box->accept();
+        });
+        QString value = QStringLiteral("0");
+        QVERIFY(sys::InputQuery(QStringLiteral("Procurar"), QStringLiteral("Valor:"), value));
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{"Cancelar", "OK"}));
+        QCOMPARE(value, QStringLiteral("42"));
     }
 
     void keyPreviewSeesTheWindowsKeysFirst()
