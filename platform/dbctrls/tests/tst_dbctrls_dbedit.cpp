@@ -52,6 +52,8 @@ private slots:
     void upperCase_data();
     void upperCase();
     void moneyShownUntilFocused();
+    void memoKeepsItsLineEnds_data();
+    void memoKeepsItsLineEnds();
     void keypadDecimalKeyTypesTheSeparator_data();
     void keypadDecimalKeyTypesTheSeparator();
 };
@@ -237,6 +239,43 @@ void tst_DBEdit::moneyShownUntilFocused()
     QCOMPARE(edit->text(), QStringLiteral("R$ 1.234,50"));
     QTest::keyClick(screen.next, Qt::Key_Tab);  // round to the edit again
     QCOMPARE(edit->text(), QStringLiteral("1234,50"));
+}
+
+void tst_DBEdit::memoKeepsItsLineEnds_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("expected");  // after Ctrl+End, "X", Enter, "Y"
+    const QString nbsp(QChar(0x00A0));
+    QTest::newRow("CR LF") << "um\r\ndois\r\n\r\ntr" + nbsp + "s" << "um\r\ndois\r\n\r\ntr" + nbsp + "sX\r\nY";
+    QTest::newRow("LF") << "um\ndois" << "um\ndoisX\nY";
+    QTest::newRow("one line") << "um" << "umX\r\nY";
+    QTest::newRow("empty") << "" << "X\r\nY";
+}
+
+// A memo's text comes back as it was but for what was typed.
+void tst_DBEdit::memoKeepsItsLineEnds()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, expected);
+    DBC_OPEN_TABLE(t, (personTable));
+    t->data.Edit();
+    t->data.FieldByName(QStringLiteral("OBS")).SetAsString(stored);
+    t->data.Post();
+    auto* memo = new DBMemo;
+    memo->setDataSource(&t->source);
+    memo->setDataField(QStringLiteral("OBS"));
+    Screen screen(memo);
+
+    QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(memo, 'X');
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTest::keyClick(memo, 'Y');
+    QTest::keyClick(memo, Qt::Key_Tab);
+    t->data.Post();
+
+    QCOMPARE(QApplication::focusWidget(), screen.next);
+    QCOMPARE(t->data.FieldByName(QStringLiteral("OBS")).AsString(), expected);
+    QCOMPARE(t->database.rows(QStringLiteral("SELECT OBS FROM T")), QStringList{expected});
 }
 
 void tst_DBEdit::keypadDecimalKeyTypesTheSeparator_data()
