@@ -22,6 +22,8 @@ void CachedTable::open(const QString& sql)
 void CachedTable::sendEachChange()
 {
     const auto send = [this](dataset::ClientDataSet& dataSet) {
+        if (transaction.inTransaction())
+            transaction.commit();
         dataSet.ApplyUpdates(0);
         if (transaction.inTransaction())
             transaction.commit();

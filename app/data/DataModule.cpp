@@ -133,6 +133,10 @@ void TDADOS::EnviarAlteracoes(dataset::ClientDataSet& dataSet, const QString& pr
 {
     int recusadas = 0;
     try {
+        // Earlier work of the transaction is committed first, so the changes go in a
+        // transaction of their own whose failed commit leaves them pending.
+        if (IBTransaction1.inTransaction())
+            IBTransaction1.commit();
         recusadas = dataSet.ApplyUpdates(0);
         if (IBTransaction1.inTransaction())
             IBTransaction1.commit();

@@ -74,6 +74,7 @@ struct PendingChange {
     std::uint32_t row;
     RecordChange::Kind kind;
     std::vector<fb::Value> oldValues;  // as read from the database
+    QString refusal;  // the server's reason; such a change waits until it is stored again
 };
 
 // What the records were read into: fetched as a whole, installed as a whole,
@@ -136,9 +137,15 @@ struct ClientDataSet::Impl {
     void placeInOrder(std::uint32_t row);
     std::vector<fb::Value> rowValues(std::uint32_t row) const;
     PendingChange* pendingOf(std::uint32_t row);
+    const PendingChange* pendingOf(std::uint32_t row) const
+    {
+        return const_cast<Impl*>(this)->pendingOf(row);
+    }
     // Sets the end flags before telling anyone, so handlers read the new ones.
     void moveTo(int newPos, bool atBof = false, bool atEof = false);
     void discardInsertedRow();
+    void undo(const PendingChange& change);  // the record as it was read
+    void erasePending(const PendingChange* change);
 };
 
 // Reading ------------------------------------------------------------------
@@ -276,6 +283,34 @@ void ClientDataSet::Impl::discardInsertedRow()
     order.erase(order.begin() + pos);
     natural.erase(std::find(natural.begin(), natural.end(), row));
     pos = std::min(pos, count() - 1);
+}
+
+void ClientDataSet::Impl::undo(const PendingChange& change)
+{
+    switch (change.kind) {
+    case RecordChange::Kind::Insert: {
+        order.erase(std::find(order.begin(), order.end(), change.row));
+        natural.erase(std::find(natural.begin(), natural.end(), change.row));
+        break;
+    }
+    case RecordChange::Kind::Update:
+        for (int c = 0; c < int(change.oldValues.size()); ++c)
+            cache->set(change.row, c, change.oldValues[std::size_t(c)]);
+        break;
+    case RecordChange::Kind::Delete:
+        for (int c = 0; c < int(change.oldValues.size()); ++c)
+            cache->set(change.row, c, change.oldValues[std::size_t(c)]);
+        // Back among the fetched rows, before the first that was read after it.
+        natural.insert(std::find_if(natural.begin(), natural.end(), [&](std::uint32_t r) { return r > change.row; }),
+                       change.row);
+        order.push_back(change.row);
+        break;
+    }
+}
+
+void ClientDataSet::Impl::erasePending(const PendingChange* change)
+{
+    pending.erase(pending.begin() + (change - pending.data()));
 }
 
 // Construction and source --------------------------------------------------
@@ -445,10 +480,13 @@ void ClientDataSet::Post()
     const std::vector<fb::Value> before = d->rowValues(row);
     const bool inserting = d->state == DataSetState::Insert;
     const bool changed = inserting || before != d->buffer;
+    PendingChange* earlier = d->pendingOf(row);
     if (inserting)
-        d->pending.push_back(PendingChange{row, RecordChange::Kind::Insert, {}});
-    else if (changed && !d->pendingOf(row))
-        d->pending.push_back(PendingChange{row, RecordChange::Kind::Update, before});
+        d->pending.push_back(PendingChange{row, RecordChange::Kind::Insert, {}, {}});
+    else if (changed && !earlier)
+        d->pending.push_back(PendingChange{row, RecordChange::Kind::Update, before, {}});
+    else if (earlier)
+        earlier->refusal.clear();  // stored again, mended or not: it goes with the next sending
     if (changed)
         for (int c = 0; c < int(d->buffer.size()); ++c)
             d->cache->set(row, c, d->buffer[std::size_t(c)]);
@@ -500,12 +538,14 @@ void ClientDataSet::Delete()
 
     const std::uint32_t row = d->order[std::size_t(d->pos)];
     if (PendingChange* change = d->pendingOf(row)) {
-        if (change->kind == RecordChange::Kind::Insert)
-            d->pending.erase(d->pending.begin() + (change - d->pending.data()));
-        else
+        if (change->kind == RecordChange::Kind::Insert) {
+            d->erasePending(change);
+        } else {
             change->kind = RecordChange::Kind::Delete;
+            change->refusal.clear();
+        }
     } else {
-        d->pending.push_back(PendingChange{row, RecordChange::Kind::Delete, d->rowValues(row)});
+        d->pending.push_back(PendingChange{row, RecordChange::Kind::Delete, d->rowValues(row), {}});
     }
     d->order.erase(d->order.begin() + d->pos);
     d->natural.erase(std::find(d->natural.begin(), d->natural.end(), row));
@@ -532,24 +572,88 @@ bool ClientDataSet::UnsentAt(int row) const
     return std::any_of(d->pending.begin(), d->pending.end(), [&](const PendingChange& p) { return p.row == stored; });
 }
 
+bool ClientDataSet::HasPendingChanges() const { return !d->pending.empty(); }
+
 int ClientDataSet::ApplyUpdates(int maxErrors)
 {
     checkActive();
     checkBrowseMode();
     if (!d->provider)
         throw sys::Exception(QStringLiteral("O conjunto de dados não tem provedor"));
+    std::vector<std::uint32_t> sentRows;
     std::vector<RecordChange> changes;
     for (const PendingChange& p : d->pending) {
+        if (!p.refusal.isEmpty())
+            continue;  // waits for its record to be stored again
         RecordChange change{p.kind, p.oldValues, {}};
         if (p.kind != RecordChange::Kind::Delete)
             change.newValues = d->rowValues(p.row);
         changes.push_back(std::move(change));
+        sentRows.push_back(p.row);
     }
     const ApplyResult result = d->provider->ApplyUpdates(d->columns, changes, maxErrors);
-    for (std::size_t i = d->pending.size(); i-- > 0;)
-        if (result.applied[i])
-            d->pending.erase(d->pending.begin() + std::ptrdiff_t(i));
+    bool deletionBack = false;
+    for (std::size_t i = 0; i < sentRows.size(); ++i) {
+        PendingChange* change = d->pendingOf(sentRows[i]);
+        if (result.applied[i]) {
+            d->erasePending(change);
+        } else if (!result.errors[i].isEmpty()) {
+            if (change->kind == RecordChange::Kind::Delete) {
+                d->undo(*change);  // the record the server still holds is shown again
+                d->erasePending(change);
+                deletionBack = true;
+            } else {
+                change->refusal = result.errors[i];
+            }
+        }
+    }
+    if (deletionBack) {
+        d->applyOrder();
+        d->pos = std::clamp(d->pos, 0, d->count() - 1);
+        d->bof = d->eof = false;
+        notify(Notice::DataSet);
+        notify(Notice::Data);
+    }
     return result.errorCount;
+}
+
+QString ClientDataSet::RecordRefusal() const
+{
+    const PendingChange* change = Active() && d->pos >= 0 ? d->pendingOf(d->order[std::size_t(d->pos)]) : nullptr;
+    return change ? change->refusal : QString();
+}
+
+void ClientDataSet::RevertRecord()
+{
+    checkActive();
+    Cancel();
+    PendingChange* change = d->pos >= 0 ? d->pendingOf(d->order[std::size_t(d->pos)]) : nullptr;
+    if (!change)
+        return;
+    d->undo(*change);
+    d->erasePending(change);
+    if (d->pending.empty()) {
+        Refresh();
+        return;
+    }
+    d->pos = std::min(d->pos, d->count() - 1);
+    d->bof = d->eof = d->count() == 0;
+    notify(Notice::DataSet);
+    notify(Notice::Data);
+}
+
+void ClientDataSet::CancelUpdates()
+{
+    checkActive();
+    Cancel();
+    for (auto it = d->pending.rbegin(); it != d->pending.rend(); ++it)
+        d->undo(*it);
+    d->pending.clear();
+    d->applyOrder();
+    d->pos = d->count() ? std::clamp(d->pos, 0, d->count() - 1) : -1;
+    d->bof = d->eof = d->count() == 0;
+    notify(Notice::DataSet);
+    notify(Notice::Data);
 }
 
 // Cursor -------------------------------------------------------------------

@@ -95,10 +95,26 @@ public:
     int ChangeCount() const;
     // The record at `row` (in the current order) holds a change not yet sent.
     bool UnsentAt(int row) const;
-    // Sends the pending changes through the provider; stops when more than
-    // `maxErrors` were refused (-1: no limit). Refused changes stay pending and
-    // go first next time. Returns the number of refused changes.
+    // A change is not stored yet: it waits to be sent, or the server refused it.
+    // (Editing() tells whether a record is being edited.)
+    bool HasPendingChanges() const;
+    // Sends the changes that wait through the provider; stops when more than
+    // `maxErrors` were refused (-1: no limit). A change the server refused stays
+    // pending with its values and its reason, and is not sent again until its record
+    // is stored again (mended or not) or reverted, so it never holds back the others.
+    // A refused deletion brings its record back instead. When the sending fails as a
+    // whole (its commit, say), every change stays pending. Returns the number refused.
+    // Changes sent in a transaction that was already active count as stored: the
+    // caller answers for that transaction's commit.
     int ApplyUpdates(int maxErrors);
+    // Why the server refused the current record's change; empty when it did not.
+    QString RecordRefusal() const;
+    // Undoes the current record's pending change: its values as read, an inserted
+    // record gone. When no other change waits, the records are read again, so they
+    // show what the server holds now.
+    void RevertRecord();
+    // Cancels the record being edited and undoes every pending change.
+    void CancelUpdates();
 
     // Cursor.
     void First();

@@ -387,6 +387,7 @@ ApplyResult Provider::ApplyUpdates(const std::vector<fb::Column>& columns, const
     lastRefusal_ = fb::Error(QString());
     ApplyResult result;
     result.applied.assign(changes.size(), false);
+    result.errors.resize(changes.size());
     if (changes.empty())
         return result;
     fb::Transaction* transaction = Transaction();
@@ -409,8 +410,10 @@ ApplyResult Provider::ApplyUpdates(const std::vector<fb::Column>& columns, const
             } catch (const sys::Exception& refusal) {
                 lastRefusal_ = fb::Error(refusal.message());
             }
-            if (!result.applied[i])
+            if (!result.applied[i]) {
+                result.errors[i] = lastRefusal_.message();
                 ++result.errorCount;
+            }
         }
     } catch (...) {
         if (ownTransaction)

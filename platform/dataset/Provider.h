@@ -31,6 +31,7 @@ struct ReadCursor {
 struct ApplyResult {
     int errorCount = 0;
     std::vector<bool> applied;  // per change: reached the database for good
+    std::vector<QString> errors;  // per change: the server's reason when it was refused
 };
 
 // Links a query (the program's table query) to a ClientDataSet: reads the

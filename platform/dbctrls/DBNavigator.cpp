@@ -94,7 +94,13 @@ void DBNavigator::BtnClick(NavigateButton button)
     case nbDelete: deleteRecord(*dataSet); break;
     case nbEdit: dataSet->Edit(); break;
     case nbPost: dataSet->Post(); break;
-    case nbCancel: dataSet->Cancel(); break;
+    case nbCancel:
+        // Nothing being edited: the cancel undoes the record's change not yet stored.
+        if (dataSet->Editing())
+            dataSet->Cancel();
+        else
+            dataSet->RevertRecord();
+        break;
     case nbRefresh: dataSet->Refresh(); break;
     }
 }
@@ -125,7 +131,7 @@ void DBNavigator::updateButtons()
     button(nbDelete)->setEnabled(active && !dataSet->IsEmpty());
     button(nbEdit)->setEnabled(active && !editing);
     button(nbPost)->setEnabled(editing);
-    button(nbCancel)->setEnabled(editing);
+    button(nbCancel)->setEnabled(editing || (active && dataSet->UnsentAt(dataSet->RecNo() - 1)));
     button(nbRefresh)->setEnabled(active && !editing);
 }
 

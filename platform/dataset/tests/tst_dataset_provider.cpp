@@ -61,10 +61,12 @@ class TestProvider : public QObject {
 private slots:
     void changeReachesTheDatabase_data();
     void changeReachesTheDatabase();
-    void refusedChangeStaysPendingAndGoesFirst_data();
-    void refusedChangeStaysPendingAndGoesFirst();
+    void refusedChangeWaitsWithoutHoldingBackOthers_data();
+    void refusedChangeWaitsWithoutHoldingBackOthers();
     void ownTransactionRollsBackWholeSending();
     void activeTransactionIsLeftOpen();
+    void staleRowRefusedOthersStoredCancelShowsTheServersRow();
+    void failedCommitKeepsTheChangesPending();
     void serverPrecisionTimesFindTheirRow_data();
     void serverPrecisionTimesFindTheirRow();
 };
@@ -116,7 +118,7 @@ void TestProvider::changeReachesTheDatabase()
         QCOMPARE(w.ibu.DeleteSql(), kInstalledDelete);  // kept as installed
 }
 
-void TestProvider::refusedChangeStaysPendingAndGoesFirst_data()
+void TestProvider::refusedChangeWaitsWithoutHoldingBackOthers_data()
 {
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("refusedField");
@@ -132,7 +134,7 @@ void TestProvider::refusedChangeStaysPendingAndGoesFirst_data()
                               << QStringLiteral("validation error for column");
 }
 
-void TestProvider::refusedChangeStaysPendingAndGoesFirst()
+void TestProvider::refusedChangeWaitsWithoutHoldingBackOthers()
 {
     QFETCH(QString, table);
     QFETCH(QString, refusedField);
@@ -157,16 +159,18 @@ void TestProvider::refusedChangeStaysPendingAndGoesFirst()
     QVERIFY2(w.provider.LastError().contains(serverText), qPrintable(w.provider.LastError()));
     QCOMPARE(w.data.RecordCount(), 2);
 
-    // A later change waits behind the refused one (inserted before it, at 1).
+    // A later change goes at once: the refused one (inserted before it, at 1) waits
+    // for its record to be stored again instead of holding it back.
     w.data.SetRecNo(2);
     w.data.Edit();
     w.data.FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("ANA MARIA"));
     w.data.Post();
-    QCOMPARE(w.data.ChangeCount(), 2);
-    QCOMPARE(db.rows(kAll), QStringList{QStringLiteral("1|ANA|10.00|<null>")});
+    QCOMPARE(w.data.ChangeCount(), 1);
+    QCOMPARE(db.rows(kAll), QStringList{QStringLiteral("1|ANA MARIA|10.00|<null>")});
 
-    // Mended, both go: the refused one first.
+    // Mended, it goes.
     w.data.SetRecNo(1);
+    QVERIFY2(w.data.RecordRefusal().contains(serverText), qPrintable(w.data.RecordRefusal()));
     QCOMPARE(w.data.FieldByName(QStringLiteral("NOME")).AsString(), QStringLiteral("ANA"));
     w.data.Edit();
     w.data.FieldByName(refusedField).SetAsString(mendedValue);
@@ -230,6 +234,74 @@ void TestProvider::activeTransactionIsLeftOpen()
     QCOMPARE(db.rows(kAll).size(), 1);  // not yet committed
     w.transaction.commit();
     QCOMPARE(db.rows(kAll), QStringList());
+}
+
+void TestProvider::staleRowRefusedOthersStoredCancelShowsTheServersRow()
+{
+    testsupport::TestDatabase db;
+    fill(db);
+    testsupport::CachedTable w(db);
+    w.sendEachChange();
+    w.open(kAll);
+    db.exec(QStringLiteral("UPDATE CLIENTES SET NOME = 'OUTRO' WHERE CODIGO = 1"));  // another user's change
+
+    w.data.Edit();
+    w.data.FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("MEU"));
+    w.data.Post();
+    QCOMPARE(w.data.ChangeCount(), 1);
+    QVERIFY2(w.data.RecordRefusal().startsWith(QStringLiteral("O registro não foi encontrado")),
+             qPrintable(w.data.RecordRefusal()));
+    QCOMPARE(w.data.FieldByName(QStringLiteral("NOME")).AsString(), QStringLiteral("MEU"));  // still shown
+
+    w.data.Insert();
+    w.data.FieldByName(QStringLiteral("CODIGO")).SetAsInteger(9);
+    w.data.FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("NOVO"));
+    w.data.Post();
+    QCOMPARE(w.data.ChangeCount(), 1);  // only the refused one
+    const QStringList server{QStringLiteral("1|OUTRO|10.50|primeira"), QStringLiteral("2|<null>|<null>|<null>"),
+                             QStringLiteral("3|DUP|1.00|x"), QStringLiteral("3|DUP|1.00|x"),
+                             QStringLiteral("9|NOVO|<null>|<null>")};
+    QCOMPARE(db.rows(kAll), server);
+
+    QVERIFY(w.data.Locate(QStringLiteral("CODIGO"), {QStringLiteral("1")}));
+    w.data.RevertRecord();
+    QCOMPARE(w.data.ChangeCount(), 0);
+    QVERIFY(w.data.Locate(QStringLiteral("CODIGO"), {QStringLiteral("1")}));
+    QCOMPARE(w.data.FieldByName(QStringLiteral("NOME")).AsString(), QStringLiteral("OUTRO"));
+    QCOMPARE(w.data.RecordCount(), 5);
+    QCOMPARE(db.rows(kAll), server);
+}
+
+void TestProvider::failedCommitKeepsTheChangesPending()
+{
+    testsupport::TestDatabase db;
+    db.exec(kTable);
+    db.exec(QStringLiteral("CREATE EXCEPTION E_FALHA 'commit recusado'"));
+    db.exec(QStringLiteral("CREATE TRIGGER NO_COMMIT ACTIVE ON TRANSACTION COMMIT AS BEGIN "
+                           "IF (EXISTS (SELECT 1 FROM CLIENTES WHERE NOME = 'FALHA')) THEN EXCEPTION E_FALHA; END"));
+    testsupport::CachedTable w(db);
+    w.sendEachChange();
+    w.open(kAll);
+
+    w.data.Insert();
+    w.data.FieldByName(QStringLiteral("CODIGO")).SetAsInteger(1);
+    w.data.FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("FALHA"));
+    QString refusal;
+    try {
+        w.data.Post();
+    } catch (const sys::Exception& e) {
+        refusal = e.message();
+    }
+
+    QVERIFY2(refusal.contains(QStringLiteral("commit recusado")), qPrintable(refusal));
+    QVERIFY(!w.transaction.inTransaction());
+    QCOMPARE(w.data.ChangeCount(), 1);  // not stored, so still pending
+    QCOMPARE(db.rows(kAll), QStringList());
+    w.data.Edit();
+    w.data.FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("BOA"));
+    w.data.Post();
+    QCOMPARE(w.data.ChangeCount(), 0);
+    QCOMPARE(db.rows(kAll), QStringList{QStringLiteral("1|BOA|<null>|<null>")});
 }
 
 void TestProvider::serverPrecisionTimesFindTheirRow_data()

@@ -34,6 +34,7 @@ private slots:
     void deleteAsksFirst_data();
     void deleteAsksFirst();
     void buttonsFollowState();
+    void cancelUndoesARefusedChange();
 };
 
 void tst_DBNavigator::deleteAsksFirst_data()
@@ -104,6 +105,27 @@ void tst_DBNavigator::buttonsFollowState()
     QVERIFY(!navigator.button(dbctrls::nbInsert)->isVisible());
     QVERIFY(!navigator.button(dbctrls::nbEdit)->isVisible());
     QCOMPARE(navigator.button(dbctrls::nbDelete)->toolTip(), QStringLiteral("Excluir registro"));
+}
+
+// A change the server refused stays on screen until the cancel button undoes it.
+void tst_DBNavigator::cancelUndoesARefusedChange()
+{
+    DBC_OPEN_TABLE(t, ({QStringLiteral("create table T (ID integer, NOME varchar(30) check (NOME <> 'X'))"),
+                        QStringLiteral("insert into T values (1, 'ANA')")}));
+    DBNavigator navigator;
+    navigator.setDataSource(&t->source);
+    navigator.show();
+    t->data.Edit();
+    t->data.FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("X"));
+    t->data.Post();  // refused by the check
+    QCOMPARE(t->data.ChangeCount(), 1);
+    QVERIFY(navigator.button(dbctrls::nbCancel)->isEnabled());
+
+    QTest::mouseClick(navigator.button(dbctrls::nbCancel), Qt::LeftButton);
+
+    QCOMPARE(t->data.ChangeCount(), 0);
+    QCOMPARE(names(t->data), QStringList{QStringLiteral("ANA")});
+    QVERIFY(!navigator.button(dbctrls::nbCancel)->isEnabled());
 }
 
 QTEST_MAIN(tst_DBNavigator)
