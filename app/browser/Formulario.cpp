@@ -19,6 +19,7 @@
 #include "dbctrls/DataSetModel.h"
 #include "dbctrls/DecimalKeypad.h"
 #include "designer/Vocabulario.h"
+#include "editing/Configurar_Campos.h"
 #include "editing/Tela_Cadastro.h"
 #include "ini/IniFile.h"
 #include "sys/Dialogs.h"
@@ -204,6 +205,9 @@ void TfrmForm::CriarPainelSuperior()
     auto* grupo1 = new QHBoxLayout(GroupBox1);
     grupo1->addWidget(Tabela);
 
+    SpeedButton1 = Botao(Panel1, QStringLiteral("SpeedButton1"), QStringLiteral("&Formatar Campos"),
+                         &TfrmForm::SpeedButton1Click);
+    SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     btCad = Botao(Panel1, QStringLiteral("btCad"), QStringLiteral("&Cadastrar / Editar"), &TfrmForm::btCadClick);
     btCad->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     SpeedButton3 = Botao(Panel1, QStringLiteral("SpeedButton3"), QStringLiteral("&Exportar"), &TfrmForm::SpeedButton3Click);
@@ -213,7 +217,9 @@ void TfrmForm::CriarPainelSuperior()
     btCalc->setIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
 
     auto* linhaSuperior = new QHBoxLayout;
+    linhaSuperior->setSpacing(2);  // flat buttons side by side, as on a tool bar
     linhaSuperior->addWidget(GroupBox1);
+    linhaSuperior->addWidget(SpeedButton1);
     linhaSuperior->addWidget(btCad);
     linhaSuperior->addWidget(SpeedButton3);
     linhaSuperior->addWidget(btCalc);
@@ -562,6 +568,23 @@ void TfrmForm::AjustaColunas(dbctrls::DBGrid* grid)
 void TfrmForm::DBGrid1DblClick()
 {
     btCad->click();
+}
+
+void TfrmForm::SpeedButton1Click()
+{
+    if (!TemTabela()) {
+        sys::ShowMessage(QStringLiteral("selecione uma Tabela Primeiro"));
+        sys::Abort();
+    }
+    // The table is read again afterwards, also when the dialog failed, so what was
+    // saved takes effect at once.
+    try {
+        ExecutarModal<TfrmConfigurar>(this, Tabela->currentText());
+    } catch (...) {
+        TabelaChange();
+        throw;
+    }
+    TabelaChange();
 }
 
 void TfrmForm::btCalcClick()

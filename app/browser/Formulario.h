@@ -56,6 +56,7 @@ public:
     QFrame* Panel1;
     QGroupBox* GroupBox1;  // "Selecione Uma Tabela"
     QComboBox* Tabela;
+    QToolButton* SpeedButton1;  // "&Formatar Campos"
     QToolButton* btCad;   // "&Cadastrar / Editar"
     QToolButton* btCalc;  // "&Calculadora"
     QToolButton* SpeedButton3;  // "&Exportar"; its context menu is Popup
@@ -104,6 +105,7 @@ public:
     void DBGrid1DblClick();
     void btCalcClick();
     void btCadClick();
+    void SpeedButton1Click();
     void ComboopcaoChange();
     void ComboopcaoExit();
     void btEClick();
