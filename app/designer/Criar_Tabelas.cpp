@@ -30,6 +30,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <optional>
@@ -80,6 +81,12 @@ bool ExecutarServico(QWidget* dono, const QString& rotulo, const std::function<v
 QString ArquivoBanco()
 {
     return Estado().CaminhoApp + QStringLiteral("BD/Base.fdb");
+}
+
+// The program's own database on this machine becomes its connection.
+void GravarConexaoLocal(const QString& banco)
+{
+    Configuracao::GravarConexao(Estado(), QStringLiteral("NAO"), QStringLiteral("localhost"), banco);
 }
 
 QString ArquivoCopia()
@@ -163,8 +170,10 @@ void TfrmTabelas::CriarPaginaCriarTabela()
     campo(QStringLiteral("ComboTipo"), QStringLiteral("Tipo de Campo:"), ComboTipo, 2, 0, 3);
 
     edTamanho = new QLineEdit(TabSheet1);
+    SoAlgarismos(*edTamanho);
     campo(QStringLiteral("edTamanho"), QStringLiteral("Tamanho do Campo:"), edTamanho, 3, 0, 1);
     EdPrecisao = new QLineEdit(TabSheet1);
+    SoAlgarismos(*EdPrecisao);
     campo(QStringLiteral("EdPrecisao"), QString::fromUtf8("Tamanho Após Virgula:"), EdPrecisao, 3, 2, 1);
 
     Unico = new QCheckBox(QString::fromUtf8("Campo Único"), TabSheet1);
@@ -321,12 +330,13 @@ bool TfrmTabelas::ListaKeyDown(const QKeyEvent& tecla)
 }
 
 // Typed characters only: Tab, Enter, Esc and the editing shortcuts are keys, not characters.
+// A key may carry several characters (an emoji, a composed text): each must pass.
 bool TfrmTabelas::edTamanhoKeyPress(const QKeyEvent& tecla)
 {
     const QString texto = tecla.text();
-    if (texto.size() != 1 || (texto[0].category() == QChar::Other_Control && texto[0] != u'\b'))
+    if (texto.isEmpty() || (texto.size() == 1 && texto[0].category() == QChar::Other_Control && texto[0] != u'\b'))
         return false;
-    return !FiltrarTeclaTamanho(texto[0]);
+    return !std::all_of(texto.begin(), texto.end(), FiltrarTeclaTamanho);
 }
 
 void TfrmTabelas::EdTabelaExit()
@@ -359,6 +369,9 @@ void TfrmTabelas::Recusar(const QString& mensagem)
 
 void TfrmTabelas::SpeedButton1Click()
 {
+    // The button takes no focus: the names are cleaned here as on leaving their fields.
+    EdTabelaExit();
+    edCampoExit();
     const QString nome = edCampo->text();
     const auto tipo = Tipo::Indice(ComboTipo->currentIndex());
     if (nome.isEmpty())
@@ -420,6 +433,8 @@ void TfrmTabelas::AbrirConexao()
         return;
     if (!QFile::exists(ArquivoBanco()))
         CriarPrimeiroBanco();
+    else if (!QFile::exists(Estado().ArquivoConfig()))  // the settings went, the database stayed
+        GravarConexaoLocal(ArquivoBanco());
     DADOS->Conectar();
 }
 
@@ -438,7 +453,7 @@ void TfrmTabelas::CriarPrimeiroBanco()
     if (copiado)
         ExecutarServico(this, QStringLiteral("Restaurando o novo banco de dados..."),
                         [&](fb::Service& servico) { servico.startRestore(copia, banco, opcoes); });
-    Configuracao::GravarConexao(Estado(), QStringLiteral("NAO"), QStringLiteral("localhost"), banco);
+    GravarConexaoLocal(banco);
 }
 
 QStringList TfrmTabelas::Linhas() const

@@ -2,6 +2,7 @@
 
 #include "dataset/SqlText.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace Instrucao {
@@ -38,6 +39,16 @@ QString EntreAspas(QString nome)
     return QLatin1Char('"') + nome.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
 }
 
+// The modifier word after the column's type, never a part of its name; the blank
+// before the word stays.
+void TirarUnico(QString& linha)
+{
+    static const QRegularExpression unico(QStringLiteral("\\bUNIQUE\\b"), QRegularExpression::CaseInsensitiveOption);
+    const qsizetype tipo = linha.indexOf(QLatin1Char(' '));
+    if (tipo >= 0)
+        linha = linha.left(tipo) + linha.mid(tipo).remove(unico);
+}
+
 } // namespace
 
 QString Cabecalho(const QString& tabela)
@@ -67,11 +78,9 @@ bool JaEChave(const QStringList& linhas, const QString& chave)
 
 void AcrescentarChave(QStringList& linhas, const QString& chave)
 {
-    const QString unico = QStringLiteral("UNIQUE");
     for (QString& linha : linhas) {
-        // A key column is unique already; the blank before the word stays.
-        if (EColunaDe(linha, chave) && Contem(linha, unico))
-            linha.remove(unico, Qt::CaseInsensitive);
+        if (EColunaDe(linha, chave))
+            TirarUnico(linha);  // a key column is unique already
         if (Contem(linha, MarcaChave))
             linha.replace(QLatin1Char(')'), QLatin1Char(',') + chave + QLatin1Char(')'));
     }

@@ -3,6 +3,7 @@
 #include "sys/Dialogs.h"
 
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QValidator>
 
 #include <iterator>
@@ -125,6 +126,11 @@ void AjustarCamposTamanho(int tipo, QLineEdit& tamanho, QLineEdit& precisao)
 void LetrasMaiusculas(QLineEdit& campo)
 {
     campo.setValidator(new Maiusculas(&campo));
+}
+
+void SoAlgarismos(QLineEdit& campo)
+{
+    campo.setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), &campo));
 }
 
 QString TipoCampo(dataset::FieldType tipo)

@@ -40,6 +40,8 @@ void AjustarCamposTamanho(int tipo, QLineEdit& tamanho, QLineEdit& precisao);
 
 // Letters typed into `campo` become upper case as they are typed.
 void LetrasMaiusculas(QLineEdit& campo);
+// Whatever reaches `campo` (typed, pasted, composed) is kept only when it is digits.
+void SoAlgarismos(QLineEdit& campo);
 
 // The word a field's reported data type reads back as: one of the list's words but
 // NUMERICO, "NUMERO" for floating point, or the empty text for types with no word.

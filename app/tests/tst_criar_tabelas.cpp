@@ -3,6 +3,7 @@
 #include "data/DataModule.h"
 #include "designer/Criar_Tabelas.h"
 #include "designer/Vocabulario.h"
+#include "fb/Database.h"
 #include "ini/IniFile.h"
 #include "shell/Unit1.h"
 #include "sys/Dialogs.h"
@@ -12,6 +13,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -282,15 +285,119 @@ private slots:
         QVERIFY(!janela().edTamanho->isReadOnly() && !janela().EdPrecisao->isReadOnly());
 
         digitar(QStringLiteral("1a,5"));
-        QCOMPARE(janela().edTamanho->text(), QStringLiteral("1,5"));
+        QCOMPARE(janela().edTamanho->text(), QStringLiteral("15"));  // a size holds digits only
         QCOMPARE(responder.beeps(), 1);
         tecla(Qt::Key_Backspace);
-        QCOMPARE(janela().edTamanho->text(), QStringLiteral("1,"));
+        QCOMPARE(janela().edTamanho->text(), QStringLiteral("1"));
         tecla(Qt::Key_Return);
         digitar(QStringLiteral("x2"));
         QCOMPARE(janela().EdPrecisao->text(), QStringLiteral("2"));
         QCOMPARE(responder.beeps(), 2);
         QCOMPARE(responder.texts(), QStringList());
+    }
+
+    // Whatever way text reaches the size field, only digits stay.
+    void sizeFieldsHoldDigitsOnly_data()
+    {
+        QTest::addColumn<QString>("como");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("fica");
+        QTest::addColumn<int>("bipes");
+        QTest::newRow("several characters in one key") << "key" << "1x2" << "5" << 1;
+        QTest::newRow("an emoji") << "key" << QString::fromUtf8("\U0001F600") << "5" << 1;
+        QTest::newRow("digits in one key") << "key" << "12" << "512" << 0;
+        QTest::newRow("an input method's commit") << "compose" << "3a" << "5" << 0;
+        QTest::newRow("a paste") << "paste" << "10), X INTEGER" << "5" << 0;
+        QTest::newRow("digits pasted") << "paste" << "10" << "510" << 0;
+    }
+
+    void sizeFieldsHoldDigitsOnly()
+    {
+        QFETCH(QString, como);
+        QFETCH(QString, texto);
+        QFETCH(QString, fica);
+        QFETCH(int, bipes);
+        conectar();
+        abrir();
+        sys::ScriptedResponder responder;
+        for (QLineEdit* campo : {janela().edTamanho, janela().EdPrecisao}) {
+            campo->clear();
+            campo->setFocus();
+            digitar(QStringLiteral("5"));
+            if (como == QLatin1String("key")) {
+                QTest::sendKeyEvent(QTest::Click, campo, Qt::Key_unknown, texto, Qt::NoModifier);
+            } else if (como == QLatin1String("compose")) {
+                QInputMethodEvent composto;
+                composto.setCommitString(texto);
+                QApplication::sendEvent(campo, &composto);
+            } else {
+                QApplication::clipboard()->setText(texto);
+                campo->paste();  // as the field's context menu does
+            }
+            QCOMPARE(campo->text(), fica);
+        }
+        QCOMPARE(responder.beeps(), 2 * bipes);
+    }
+
+    void insertCleansTheNamesStillBeingTyped()
+    {
+        conectar();
+        abrir();
+        sys::ScriptedResponder responder;
+        digitar(QString::fromUtf8("ação"));
+        janela().ComboTipo->setCurrentIndex(Tipo::TEXTO);
+        janela().edTamanho->setText(QStringLiteral("50"));
+        janela().edCampo->setFocus();
+        digitar(QStringLiteral("nome do cliente"));
+        janela().EdTabela->setText(QString::fromUtf8("AÇÃO"));  // as if its field still had the focus
+
+        clicar(janela().SpeedButton1);
+
+        QCOMPARE(responder.texts(), QStringList());
+        QCOMPARE(LinhasDe(janela().Lista), (QStringList{"CREATE TABLE ACAO (", "NOMEDOCLIENTE VARCHAR(50),"}));
+        QCOMPARE(janela().ComboChave->itemText(0), QStringLiteral("NOMEDOCLIENTE"));
+    }
+
+    // The key's column loses its UNIQUE modifier, never letters of its name.
+    void keyColumnLosesOnlyItsModifier()
+    {
+        conectar();
+        abrir();
+        sys::ScriptedResponder responder;
+        nomearTabela(QStringLiteral("T"));
+        inserir({QStringLiteral("UNIQUEID"), Tipo::INTEIRO, {}, {}, true, true});
+        inserir({QStringLiteral("NOMEUNIQUE"), Tipo::TEXTO, QStringLiteral("10"), {}, false, true});
+        escolherChave(0);
+        QCOMPARE(LinhasDe(janela().Lista), (QStringList{"CREATE TABLE T (", "UNIQUEID INTEGER NOT NULL ,",
+                                                        "NOMEUNIQUE VARCHAR(10) UNIQUE,", "PRIMARY KEY (UNIQUEID)"}));
+        clicar(janela().SpeedButton3);
+        QCOMPARE(responder.texts(), QStringList{"Tabela Criada com Sucesso"});
+        QCOMPARE(Catalogo::ChavePrimaria(DADOS->Query, QStringLiteral("T")), QStringList{"UNIQUEID"});
+    }
+
+    // Config.dat gone, BD/Base.fdb still there: the program takes it up again.
+    void anExistingDatabaseWithoutConfigDat()
+    {
+        CriarPastaBD(pasta_->path());
+        const QString banco = pasta_->file(QStringLiteral("BD/Base.fdb"));
+        const testsupport::ServerLogin login = testsupport::serverLogin();
+        fb::Database::createDatabase(QStringLiteral("localhost:") + banco, login.user, login.password, 16384,
+                                     QStringLiteral("ISO8859_1"));
+        CriarDADOS();
+        QVERIFY(!DADOS->Base.connected());
+        abrir();
+        sys::ScriptedResponder responder;
+        nomearTabela(QStringLiteral("AGENDA"));
+        inserir({QStringLiteral("NOME"), Tipo::TEXTO, QStringLiteral("60"), {}, false, false});
+
+        clicar(janela().SpeedButton3);
+
+        QCOMPARE(responder.texts(), QStringList{"Tabela Criada com Sucesso"});
+        QCOMPARE(LinhasDoArquivo(Estado().ArquivoConfig()),
+                 (QStringList{"[BASE]", "REDE=NAO", "IP=localhost", "TABELA=" + banco}));
+        QVERIFY(!QFile::exists(pasta_->file(QStringLiteral("BD/Base.fbk"))));  // not made anew
+        QCOMPARE(DADOS->Base.databaseName(), QStringLiteral("localhost:") + banco);
+        QCOMPARE(ColunasDaTabela(QStringLiteral("AGENDA")), QStringList{"NOME|37|0|60|0"});
     }
 
     void insertChecks_data()
@@ -465,8 +572,7 @@ private slots:
             << "T" << "DATE" << int(Tipo::DATA) << "" << "" << QStringList{"CREATE TABLE T (", "DATE DATE", ");"};
         QTest::newRow("NUMERICO with an empty size") << "T" << "SALDO" << int(Tipo::NUMERICO) << "" << "2"
                                                      << QStringList{"CREATE TABLE T (", "SALDO NUMERIC(,2)", ");"};
-        QTest::newRow("size with a comma") << "T" << "NOME" << int(Tipo::TEXTO) << "1,5" << ""
-                                           << QStringList{"CREATE TABLE T (", "NOME VARCHAR(1,5)", ");"};
+        // A comma no longer reaches the size (sizeFieldsHoldDigitsOnly).
     }
 
     void refusedStatementKeepsTheList()
