@@ -4,6 +4,7 @@
 #include "browser/ExclusaoForcada.h"
 #include "browser/LarguraColunas.h"
 #include "common/ConfigColunas.h"
+#include "common/Descarte.h"
 #include "common/Formulas.h"
 #include "common/Janela.h"
 #include "common/Planilha.h"
@@ -447,6 +448,7 @@ QStringList TfrmForm::ColunasDoCampo() const
 
 void TfrmForm::TabelaChange()
 {
+    ConfirmarDescarte();
     Campo->clear();
     OrdCampos->clear();
     btOrdenarClick();
@@ -497,6 +499,8 @@ void TfrmForm::AbrirTabela()
     auto falhou = qScopeGuard([this] {
         DADOS->TABELA.Close();
         Tabela->setCurrentIndex(-1);
+        indiceAberto_ = -1;
+        Navegador().Tabela.clear();
     });
     fb::Query& leitura = DADOS->IBTable;
     leitura.close();
@@ -506,6 +510,44 @@ void TfrmForm::AbrirTabela()
     DADOS->TABELA.Open();
     falhou.dismiss();
     leitura.close();  // the records are in TABELA now: no cursor is left waiting
+    indiceAberto_ = Tabela->currentIndex();
+    Navegador().Tabela = TabelaAberta();
+}
+
+// Work of the open table not stored is dropped only when the user agrees; otherwise
+// the command ends and the browser stays as it was, the open table still chosen.
+void TfrmForm::ConfirmarDescarte()
+{
+    if (!PodeDescartar(DADOS->TABELA, Navegador().Tabela)) {
+        Tabela->setCurrentIndex(indiceAberto_);
+        sys::Abort();
+    }
+    DADOS->TABELA.Cancel();
+}
+
+// The changes the user gave up are not in the records read anew: the fields are made
+// again, with their settings.
+void TfrmForm::LerSemAlteracoes()
+{
+    dataset::ClientDataSet& dados = DADOS->TABELA;
+    dados.Close();
+    dados.Open();
+    ListaCampos->clear();
+    if (QFile::exists(Estado().ArquivoConfig()))
+        AplicarConfiguracoes();
+    AjustaColunas(DBGrid1);
+}
+
+void TfrmForm::reject()
+{
+    bool podeFechar = false;
+    sys::Guard([&] {
+        podeFechar = PodeDescartar(DADOS->TABELA, Navegador().Tabela);
+        if (podeFechar)
+            DADOS->TABELA.Close();  // what the user gave up goes with the window
+    });
+    if (podeFechar)
+        QDialog::reject();
 }
 
 // Masks, money display and rules of the open table's columns.
@@ -647,12 +689,16 @@ void TfrmForm::BtFiltroClick()
 {
     if (!TemTabela())
         return;
+    ConfirmarDescarte();
     const InstrucaoFiltrada instrucao = InstrucaoFiltro(TabelaAberta(), Navegador().FiltroAtual);
     dataset::ClientDataSet& dados = DADOS->TABELA;
     dados.SetCommandText(instrucao.sql);
     for (const auto& [nome, valor] : instrucao.parametros)
         dados.SetParam(nome, valor);
-    dados.Refresh();
+    if (dados.ChangeCount() > 0)
+        LerSemAlteracoes();
+    else
+        dados.Refresh();
     Navegador().FiltroAplicado = Navegador().FiltroAtual;
     if (Navegador().TemCalculo)
         Calcula->trigger();

@@ -39,6 +39,7 @@ struct EstadoNavegador {
     Filtro FiltroAplicado;  // the conditions of the records read (those executed)
     QString OperadorFiltro;
     QString DescricaoRegistro;  // the current record, one "column = value" line per column
+    QString Tabela;             // the table TABELA holds, without blanks; empty when none
 };
 
 EstadoNavegador& Navegador();
@@ -133,6 +134,9 @@ public:
     // Keys seen before the focused control; true when the key is used up.
     bool FormKeyDown(const QKeyEvent& tecla);
 
+    // Closing asks first when the open table holds work not stored, whatever closes the window.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -154,6 +158,8 @@ private:
     QStringList ColunasDoCampo() const;
     void ReiniciarEstado();
     void AbrirTabela();
+    void ConfirmarDescarte();
+    void LerSemAlteracoes();
     void AplicarConfiguracoes();
     void PreencherAutoNumero();
     void ConferirDocumento();
@@ -164,6 +170,7 @@ private:
 
     dataset::DataSetState estadoAnterior_ = dataset::DataSetState::Inactive;
     bool mostrada_ = false;
+    int indiceAberto_ = -1;  // the open table's item in Tabela
     QString documentoConferido_;  // the document last looked for among the other records while editing
     // Last member: it stops seeing keys before the controls go.
     std::unique_ptr<sys::KeyPreview> teclas_;

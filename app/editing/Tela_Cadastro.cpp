@@ -180,10 +180,49 @@ void TFormCad::FormShow()
     for (QWidget* editor : editores_)
         alturaLinhas = std::max(alturaLinhas, editor->geometry().bottom() + 1);
     Linhas->resize(LarguraJanela, std::max(alturaLinhas, altura - TopoLinhas));
-    const QScreen* tela = screen();
-    const int alturaMaxima = tela ? tela->availableGeometry().height() : altura;
-    setFixedSize(LarguraJanela, std::min(altura, alturaMaxima));
+    mostrada_ = true;
+    Encaixar();
+}
+
+namespace {
+
+QMargins Moldura(const QWidget& janela)
+{
+    const QRect fora = janela.frameGeometry();
+    const QRect dentro = janela.geometry();
+    return {dentro.left() - fora.left(), dentro.top() - fora.top(), fora.right() - dentro.right(),
+            fora.bottom() - dentro.bottom()};
+}
+
+} // namespace
+
+// The computed height is the window's outer height, frame included. The whole window
+// stays on the screen's available area, centred over its owner as far as the area
+// allows; rows that do not fit scroll.
+void TFormCad::Encaixar()
+{
+    const QMargins moldura = Moldura(*this);
+    molduraEncaixada_ = moldura;
+    const QRect area = screen() ? screen()->availableGeometry() : QRect();
+    const int alturaExterna = area.isValid() ? std::min(AlturaBase + AlturaExtra, area.height()) : AlturaBase + AlturaExtra;
+    setFixedSize(LarguraJanela, alturaExterna - moldura.top() - moldura.bottom());
     Rolagem->setGeometry(0, TopoLinhas, LarguraJanela, height() - TopoLinhas);
+    if (!area.isValid())
+        return;
+    QRect quadro(QPoint(), QSize(width() + moldura.left() + moldura.right(), alturaExterna));
+    const QWidget* dono = parentWidget() ? parentWidget()->window() : nullptr;
+    quadro.moveCenter(dono ? dono->frameGeometry().center() : area.center());
+    quadro.moveLeft(std::clamp(quadro.left(), area.left(), std::max(area.left(), area.right() + 1 - quadro.width())));
+    quadro.moveTop(std::clamp(quadro.top(), area.top(), area.bottom() + 1 - quadro.height()));
+    move(quadro.topLeft());  // a window's position is its frame's
+}
+
+// A window manager may put its frame around the window only once it is shown.
+void TFormCad::moveEvent(QMoveEvent* event)
+{
+    QDialog::moveEvent(event);
+    if (mostrada_ && Moldura(*this) != molduraEncaixada_)
+        Encaixar();
 }
 
 bool TFormCad::Editando() const

@@ -67,6 +67,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     QLabel* Legenda(int esquerda, int topo, const QString& nome);
@@ -76,11 +77,14 @@ private:
     void FocarEditor(int deslocamento);
     void Focar(QWidget* editor);
     bool FormKeyPress(QObject* objeto, const QKeyEvent& tecla);
+    void Encaixar();
 
     dataset::DataSource* fonte_;
     QScrollArea* Rolagem;
     QWidget* Linhas;  // the rows, below the navigator
     std::vector<QWidget*> editores_;  // in creation order, the tab order
+    QMargins molduraEncaixada_;       // the frame the window was last fitted with
+    bool mostrada_ = false;
     // Last member: it stops seeing keys before the controls go.
     std::unique_ptr<sys::KeyPreview> teclas_;
 };

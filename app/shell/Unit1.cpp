@@ -1,5 +1,6 @@
 #include "shell/Unit1.h"
 
+#include "common/Descarte.h"
 #include "common/Janela.h"
 
 #include "browser/Formulario.h"
@@ -16,6 +17,7 @@
 #include "sys/Processes.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -182,6 +184,20 @@ void TForm1::showEvent(QShowEvent* event)
     mostrada_ = true;
     // Questions of the first showing appear over the window, once it is on screen.
     QTimer::singleShot(0, this, [this] { sys::Guard([this] { FormShow(); }); });
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    bool podeSair = true;
+    sys::Guard([&] {
+        podeSair = !DADOS || PodeDescartar(DADOS->TABELA, Navegador().Tabela);
+        if (podeSair && DADOS)
+            DADOS->TABELA.Close();  // what the user gave up is not sent on the way out
+    });
+    if (podeSair)
+        QMainWindow::closeEvent(event);
+    else
+        event->ignore();
 }
 
 void TForm1::FormShow()

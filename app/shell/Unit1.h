@@ -42,6 +42,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Leaving the program asks first when the open table holds work not stored.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void CriarMenu();

@@ -7,11 +7,11 @@
 #include "testsupport/Widgets.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QScreen>
-#include <QLabel>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -286,6 +286,85 @@ private slots:
         QTest::mouseClick(f.DBNavigator1->button(dbctrls::nbDelete), Qt::LeftButton);
         QCOMPARE(responder.texts(), QStringList{"Delete record?"});
         QCOMPARE(programa_.consultar(linhas), QStringList({"1|2024-03-05|Z", "3|<null>|C"}));
+    }
+
+    // Every way of leaving the open table's records asks before work not stored is lost;
+    // No keeps everything as it was.
+    void workNotStoredIsNeverDroppedSilently_data()
+    {
+        QTest::addColumn<QString>("pendente");  // "recusada": a change the server refused; "editando"
+        QTest::addColumn<QString>("caminho");
+        QTest::addColumn<bool>("descartar");
+        for (const char* caminho : {"outra tabela", "executar filtro", "limpar filtro", "fechar", "sair"})
+            for (bool descartar : {false, true})
+                QTest::newRow(qPrintable(QStringLiteral("refused change, %1, %2").arg(caminho, descartar ? "Yes" : "No")))
+                    << "recusada" << caminho << descartar;
+        QTest::newRow("record being edited, outra tabela, No") << "editando" << "outra tabela" << false;
+        QTest::newRow("record being edited, executar filtro, Yes") << "editando" << "executar filtro" << true;
+    }
+
+    void workNotStoredIsNeverDroppedSilently()
+    {
+        QFETCH(QString, pendente);
+        QFETCH(QString, caminho);
+        QFETCH(bool, descartar);
+        programa_.db().exec(QStringLiteral("CREATE TABLE T (CODIGO INTEGER NOT NULL, NOME VARCHAR(10))"));
+        programa_.db().exec(QStringLiteral("CREATE TABLE OUTRA (X INTEGER)"));
+        programa_.db().exec(QStringLiteral("INSERT INTO T VALUES (1, 'ANA')"));
+        sys::ScriptedResponder responder;
+        TForm1 principal(QDir(Estado().CaminhoApp).path());
+        TfrmForm& f = programa_.abrir();
+        escolher(f.Tabela, QStringLiteral("T"));
+        dataset::ClientDataSet& dados = DADOS->TABELA;
+        if (pendente == QLatin1String("recusada")) {
+            dados.Insert();
+            dados.FieldByName("NOME").SetAsString(QStringLiteral("BIA"));  // no CODIGO: refused
+            dados.Post();
+            QCOMPARE(dados.ChangeCount(), 1);
+        } else {
+            dados.Edit();
+            dados.FieldByName("NOME").SetAsString(QStringLiteral("ZECA"));
+        }
+        responder.clear();
+        responder.answer(descartar ? sys::ButtonYes : sys::ButtonNo);
+
+        bool fechou = false;
+        if (caminho == QLatin1String("outra tabela"))
+            escolher(f.Tabela, QStringLiteral("OUTRA"));
+        else if (caminho == QLatin1String("executar filtro"))
+            executarFiltro();
+        else if (caminho == QLatin1String("limpar filtro"))
+            QTest::mouseClick(f.SpeedButton5, Qt::LeftButton);
+        else if (caminho == QLatin1String("fechar")) {
+            f.DBGrid1->setFocus();
+            tecla(Qt::Key_Escape);
+            fechou = !f.isVisible();
+        } else {
+            fechou = principal.close();
+        }
+
+        QCOMPARE(responder.texts(),
+                 QStringList{QString::fromUtf8("Existem alterações não gravadas em T. Deseja descartá-las?")});
+        QCOMPARE(responder.records().front().buttons, sys::DialogButtons(sys::ButtonYes | sys::ButtonNo));
+        QCOMPARE(responder.records().front().defaultButton, sys::ButtonNo);
+        QCOMPARE(programa_.consultar(QStringLiteral("SELECT CODIGO, NOME FROM T")), QStringList{"1|ANA"});
+        if (!descartar) {
+            QCOMPARE(f.Tabela->currentText(), QStringLiteral("T"));
+            QVERIFY(f.isVisible() && !fechou);
+            if (pendente == QLatin1String("recusada"))
+                QCOMPARE(Coluna("NOME"), QStringList({"BIA", "ANA"}));
+            else
+                QCOMPARE(dados.FieldByName("NOME").AsString(), QStringLiteral("ZECA"));
+            QVERIFY(dados.ChangeCount() == 1 || dados.Editing());
+            return;
+        }
+        QVERIFY(!dados.Active() || (dados.ChangeCount() == 0 && !dados.Editing()));
+        if (caminho == QLatin1String("outra tabela"))
+            QCOMPARE(f.Tabela->currentText(), QStringLiteral("OUTRA"));
+        else if (caminho == QLatin1String("fechar") || caminho == QLatin1String("sair"))
+            QVERIFY(fechou);
+        else
+            QCOMPARE(Coluna("NOME"), QStringList{"ANA"});
     }
 
     void statusBarShowsTheSearchAndDeletionKeys()

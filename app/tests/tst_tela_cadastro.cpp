@@ -137,7 +137,7 @@ private slots:
             QCOMPARE(cadastro.StatusBar1->text(),
                      QStringLiteral("Novo = Insert / Gravar = F2 / Cancelar = F3 / Excluir = F4 / Sair = Esc"));
             QCOMPARE(cadastro.width(), 425);
-            QCOMPARE(cadastro.height(), 307);
+            QCOMPARE(cadastro.frameGeometry().height(), 307);  // the computed height is the outer one
             QCOMPARE(cadastro.PrimeiroCampo, QStringLiteral("A"));
             QCOMPARE(cadastro.Nave->dataSource(), &form().DS);
             const struct {
@@ -174,10 +174,12 @@ private slots:
         abrirTabela(QStringLiteral("LARGA"));
         int altura = 0;
         int alturaDaTela = 0;
+        bool naTela = false;
         bool ultimoVisivel = false;
         noCadastro([&](TFormCad& cadastro) {
-            altura = cadastro.height();
+            altura = cadastro.frameGeometry().height();
             alturaDaTela = cadastro.screen()->availableGeometry().height();
+            naTela = cadastro.screen()->availableGeometry().contains(cadastro.frameGeometry());
             tecla(Qt::Key_Insert);
             tecla(Qt::Key_Up);  // from the first editor to the last
             QWidget* ultimo = testsupport::control<QWidget>(&cadastro, "dbC30");
@@ -185,7 +187,8 @@ private slots:
                          && cadastro.rect().contains(ultimo->mapTo(&cadastro, ultimo->rect().bottomRight()));
         });
         QVERIFY(55 + 29 * 30 + 60 > alturaDaTela);  // what the rows would need
-        QCOMPARE(altura, alturaDaTela);
+        QCOMPARE(altura, alturaDaTela);  // frame included
+        QVERIFY(naTela);
         QVERIFY(ultimoVisivel);
     }
 
