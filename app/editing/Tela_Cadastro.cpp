@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
+#include <QWindow>
 #include <algorithm>
 
 TFormCad* FormCad = nullptr;
@@ -175,11 +176,6 @@ void TFormCad::showEvent(QShowEvent* event)
 
 void TFormCad::FormShow()
 {
-    const int altura = AlturaBase + AlturaExtra;
-    int alturaLinhas = 0;
-    for (QWidget* editor : editores_)
-        alturaLinhas = std::max(alturaLinhas, editor->geometry().bottom() + 1);
-    Linhas->resize(LarguraJanela, std::max(alturaLinhas, altura - TopoLinhas));
     mostrada_ = true;
     Encaixar();
 }
@@ -188,6 +184,8 @@ namespace {
 
 QMargins Moldura(const QWidget& janela)
 {
+    if (const QWindow* nativa = janela.windowHandle())
+        return nativa->frameMargins();
     const QRect fora = janela.frameGeometry();
     const QRect dentro = janela.geometry();
     return {dentro.left() - fora.left(), dentro.top() - fora.top(), fora.right() - dentro.right(),
@@ -207,6 +205,10 @@ void TFormCad::Encaixar()
     const int alturaExterna = area.isValid() ? std::min(AlturaBase + AlturaExtra, area.height()) : AlturaBase + AlturaExtra;
     setFixedSize(LarguraJanela, alturaExterna - moldura.top() - moldura.bottom());
     Rolagem->setGeometry(0, TopoLinhas, LarguraJanela, height() - TopoLinhas);
+    int alturaLinhas = 0;
+    for (QWidget* editor : editores_)
+        alturaLinhas = std::max(alturaLinhas, editor->geometry().bottom() + 1);
+    Linhas->resize(LarguraJanela, std::max(alturaLinhas, Rolagem->height()));  // scrolls only what does not fit
     if (!area.isValid())
         return;
     QRect quadro(QPoint(), QSize(width() + moldura.left() + moldura.right(), alturaExterna));
@@ -217,11 +219,12 @@ void TFormCad::Encaixar()
     move(quadro.topLeft());  // a window's position is its frame's
 }
 
-// A window manager may put its frame around the window only once it is shown.
-void TFormCad::moveEvent(QMoveEvent* event)
+// A window manager puts its frame around the window once it is on the screen, and
+// tells nothing but the frame: by the first activation it is known.
+void TFormCad::changeEvent(QEvent* event)
 {
-    QDialog::moveEvent(event);
-    if (mostrada_ && Moldura(*this) != molduraEncaixada_)
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && mostrada_ && Moldura(*this) != molduraEncaixada_)
         Encaixar();
 }
 

@@ -67,7 +67,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QLabel* Legenda(int esquerda, int topo, const QString& nome);
