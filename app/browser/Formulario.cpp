@@ -525,19 +525,6 @@ void TfrmForm::ConfirmarDescarte()
     DADOS->TABELA.Cancel();
 }
 
-// The changes the user gave up are not in the records read anew: the fields are made
-// again, with their settings.
-void TfrmForm::LerSemAlteracoes()
-{
-    dataset::ClientDataSet& dados = DADOS->TABELA;
-    dados.Close();
-    dados.Open();
-    ListaCampos->clear();
-    if (QFile::exists(Estado().ArquivoConfig()))
-        AplicarConfiguracoes();
-    AjustaColunas(DBGrid1);
-}
-
 void TfrmForm::reject()
 {
     bool podeFechar = false;
@@ -692,13 +679,9 @@ void TfrmForm::BtFiltroClick()
     ConfirmarDescarte();
     const InstrucaoFiltrada instrucao = InstrucaoFiltro(TabelaAberta(), Navegador().FiltroAtual);
     dataset::ClientDataSet& dados = DADOS->TABELA;
-    dados.SetCommandText(instrucao.sql);
-    for (const auto& [nome, valor] : instrucao.parametros)
-        dados.SetParam(nome, valor);
     if (dados.ChangeCount() > 0)
-        LerSemAlteracoes();
-    else
-        dados.Refresh();
+        dados.CancelUpdates();  // the user gave them up
+    dados.RefreshWith(instrucao.sql, instrucao.parametros);  // a refused one leaves the filter before it
     Navegador().FiltroAplicado = Navegador().FiltroAtual;
     if (Navegador().TemCalculo)
         Calcula->trigger();

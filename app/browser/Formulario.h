@@ -159,7 +159,6 @@ private:
     void ReiniciarEstado();
     void AbrirTabela();
     void ConfirmarDescarte();
-    void LerSemAlteracoes();
     void AplicarConfiguracoes();
     void PreencherAutoNumero();
     void ConferirDocumento();

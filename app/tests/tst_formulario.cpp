@@ -253,6 +253,26 @@ private slots:
         QCOMPARE(responder.texts(), QStringList{"Selecione uma Tabela Primeiro"});
     }
 
+    // A filter that cannot be read leaves the one before it in force.
+    void refusedFilterLeavesThePreviousOne()
+    {
+        sys::ScriptedResponder responder;
+        TfrmForm& f = abrirClientes();
+        adicionar(QStringLiteral("NOME|0|ANA"));
+        executarFiltro();
+        QCOMPARE(Coluna("CODIGO"), (QStringList{"2", "5"}));
+        const QString emVigor = DADOS->TABELA.CommandText();
+
+        adicionar(QString::fromUtf8("NOME_MAE|0|中"));  // no character of the database's set
+        executarFiltro();
+
+        QCOMPARE(responder.texts().size(), 1);
+        QCOMPARE(DADOS->TABELA.CommandText(), emVigor);
+        QCOMPARE(Coluna("CODIGO"), (QStringList{"2", "5"}));
+        QTest::mouseClick(f.DBNavigator1->button(dbctrls::nbRefresh), Qt::LeftButton);
+        QCOMPARE(Coluna("CODIGO"), (QStringList{"2", "5"}));
+    }
+
     // A table made outside the designer, with names the server reads only in quotes.
     void namesOfTheCatalogueWorkInEveryStatement()
     {

@@ -417,6 +417,19 @@ void ClientDataSet::Refresh()
     notify(Notice::Data);
 }
 
+void ClientDataSet::RefreshWith(const QString& sql, const Params& params)
+{
+    QString previousSql = std::exchange(d->commandText, sql);
+    Params previousParams = std::exchange(d->params, params);
+    try {
+        Refresh();
+    } catch (...) {
+        d->commandText = std::move(previousSql);
+        d->params = std::move(previousParams);
+        throw;
+    }
+}
+
 DataSetState ClientDataSet::State() const { return d->state; }
 
 bool ClientDataSet::Editing() const { return d->editing(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataset/Field.h"
+#include "dataset/Provider.h"
 #include "fb/Value.h"
 
 #include <QString>
@@ -78,6 +79,10 @@ public:
     // Reads the records again, keeping fields, ordering and (as far as it
     // exists) the record number. Refused while changes are pending.
     void Refresh();
+    // Reads the records again through `sql` with `params`, which become the command
+    // text and parameters only once the read succeeded: a refused statement leaves
+    // the records and the statement before it in force.
+    void RefreshWith(const QString& sql, const Params& params);
     DataSetState State() const;
     // A record is being edited or inserted (its values are not in the cache yet).
     bool Editing() const;
