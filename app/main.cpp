@@ -1,6 +1,8 @@
 #include "data/DataModule.h"
+#include "data/MensagensServidor.h"
 #include "shell/Unit1.h"
 #include "sys/Exception.h"
+#include "sys/Guard.h"
 #include "sys/TerminationSignals.h"
 
 #include <QApplication>
@@ -36,6 +38,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationDisplayName(QString::fromLatin1(TituloPrograma));
     QApplication::setApplicationVersion(QStringLiteral(TABLARO_VERSION));
 
+    sys::SetErrorText(MensagensServidor::Explicar);  // the default error box speaks plainly too
     TForm1 Form1(QCoreApplication::applicationDirPath());
     CriarDADOS();
     // The client library sets handlers of its own on its first connection attempt, just

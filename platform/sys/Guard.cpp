@@ -5,6 +5,17 @@
 
 namespace sys {
 
+namespace {
+
+std::function<QString(const Exception&)> errorText;
+
+} // namespace
+
+void SetErrorText(std::function<QString(const Exception&)> text)
+{
+    errorText = std::move(text);
+}
+
 bool Guard(const std::function<void()>& command)
 {
     try {
@@ -13,7 +24,7 @@ bool Guard(const std::function<void()>& command)
     } catch (const EAbort&) {
         return false;
     } catch (const Exception& e) {
-        ErrorBox(e.message());
+        ErrorBox(errorText ? errorText(e) : e.message());
     } catch (const std::exception& e) {
         ErrorBox(QString::fromLocal8Bit(e.what()));
     } catch (...) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
 namespace sys {
@@ -8,5 +10,10 @@ namespace sys {
 // shows its message in the default error box. Nothing escapes into the event loop.
 // Returns true when the command ran to its end.
 bool Guard(const std::function<void()>& command);
+
+class Exception;
+// How the default error box words an exception (its message, unless the program sets
+// another way, such as a plain sentence before a server's text). Empty: the message.
+void SetErrorText(std::function<QString(const Exception&)> text);
 
 } // namespace sys

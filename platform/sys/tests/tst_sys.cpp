@@ -61,6 +61,18 @@ private slots:
             QCOMPARE(r.icon, sys::DialogIcon::Error);
     }
 
+    void guardWordsErrorsAsTheProgramSays()
+    {
+        sys::ScriptedResponder responder;
+        sys::SetErrorText([](const sys::Exception& e) { return QStringLiteral("Em palavras: ") + e.message(); });
+        sys::Guard([] { throw sys::Exception(QStringLiteral("texto do servidor")); });
+        sys::SetErrorText({});
+        sys::Guard([] { throw sys::Exception(QStringLiteral("como é")); });
+
+        QCOMPARE(responder.texts(),
+                 QStringList({QStringLiteral("Em palavras: texto do servidor"), QString::fromUtf8("como é")}));
+    }
+
     void responderAnswersInOrderThenDefaults()
     {
         sys::ScriptedResponder responder;
