@@ -1,6 +1,7 @@
 #include "data/DataModule.h"
 
 #include "data/Configuracao.h"
+#include "data/Login.h"
 #include "data/MensagensServidor.h"
 #include "fb/Error.h"
 #include "sys/Dialogs.h"
@@ -81,6 +82,8 @@ void TDADOS::DataModuleCreate()
         // Reported when the main window reconnects on show.
     }
     AbrirIBS();
+    if (!Estado().DesignerAberto)
+        PedirLogin();
 }
 
 void TDADOS::AbrirIBS()
@@ -90,6 +93,22 @@ void TDADOS::AbrirIBS()
     } catch (const sys::Exception&) {
         // No connection or no USERSYS table: no protected logins.
     }
+}
+
+void TDADOS::PedirLogin()
+{
+    std::vector<UsuariosSistema::Usuario> protegidos;
+    try {
+        if (IBS.active())
+            protegidos = UsuariosSistema::Ler(IBS);
+    } catch (const sys::Exception&) {
+        return;  // the rows cannot be read: no login asked
+    }
+    if (protegidos.empty())
+        return;
+    TfrmLogin frmLogin(*this, std::move(protegidos));
+    sys::ExecModal(frmLogin);
+    LoginRecusado = !frmLogin.Liberado();
 }
 
 void TDADOS::CreateDataBase(const QString& caminho)

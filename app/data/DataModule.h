@@ -48,9 +48,13 @@ public:
     // refuses it. Throws "Sem conexão com o servidor…" when the server cannot be reached.
     bool Conectado();
 
+    // The login asked at creation was not passed: the program must end unused.
+    bool LoginRecusado = false;
+
 private:
     void DataModuleCreate();
     void AbrirIBS();
+    void PedirLogin();
     void EnviarAlteracoes(dataset::ClientDataSet& dataSet, const QString& prefixoRecusa);
 };
 

@@ -6,6 +6,7 @@
 #include "data/DataModule.h"
 #include "designer/Alterar_Tabela.h"
 #include "designer/Instrucao.h"
+#include "designer/Proteger_Senha.h"
 #include "designer/Vocabulario.h"
 #include "fb/Service.h"
 #include "sys/Dialogs.h"
@@ -111,6 +112,8 @@ TfrmTabelas::TfrmTabelas(QWidget* dono) : QDialog(dono)
     CriarPaginaCriarTabela();
     TabSheet2 = new TAlterarTabela(*this);
     PageControl1->addTab(TabSheet2, QStringLiteral("Alterar Tabela"));
+    TabSheet3 = new TPaginaProtecao(*this);
+    PageControl1->addTab(TabSheet3, QStringLiteral("Proteger com Senha"));
     DefinirOrdemDeTabulacao();
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int) {
         if (PageControl1->currentWidget() == TabSheet1)

@@ -14,6 +14,7 @@ class QListWidget;
 class QTabWidget;
 class QToolButton;
 class TAlterarTabela;
+class TPaginaProtecao;
 
 // The table designer. Its page "Criar Tabela" composes a table definition line by
 // line and sends it; on first use the same command creates the database itself.
@@ -39,6 +40,7 @@ public:
     QToolButton* SpeedButton4;  // "Inserir Chave"
     QToolButton* SpeedButton3;  // "&Criar Tabela"
     TAlterarTabela* TabSheet2;  // "Alterar Tabela"
+    TPaginaProtecao* TabSheet3;  // "Proteger com Senha"
 
     // Yes/No question with No as the default; No ends the calling command silently.
     void Mensagem(const QString& titulo, const QString& pergunta);

@@ -5,6 +5,7 @@
 
 #include "browser/Formulario.h"
 #include "data/Configuracao.h"
+#include "data/Configurar_Conexao.h"
 #include "data/DataModule.h"
 #include "data/MensagensServidor.h"
 #include "designer/Criar_Tabelas.h"
@@ -78,6 +79,8 @@ void TForm1::CriarMenu()
     QMenu* manutencao = MainMenu1->addMenu(QString::fromUtf8("&Manutenção"));
     manutencao->addAction(Comando(QStringLiteral("CriarTabelas1"), QStringLiteral("Criar e Alterar &Tabelas"),
                                   &TForm1::CriarTabelas1Click));
+    manutencao->addAction(
+        Comando(QStringLiteral("Configuraes1"), QString::fromUtf8("&Configurar Conexão"), &TForm1::Configuraes1Click));
     manutencao->addAction(
         Comando(QStringLiteral("Calculadora1"), QStringLiteral("Calculadora"), &TForm1::Calculadora1Click));
     QMenu* ajuda = MainMenu1->addMenu(QStringLiteral("A&juda"));
@@ -234,6 +237,8 @@ void TForm1::PrimeiroAcesso()
                         sys::DialogIcon::Question, sys::ButtonYes | sys::ButtonNo, sys::ButtonNo);
     if (resposta == sys::ButtonNo)
         CriarTabelas1Click();  // the database is created with its first table
+    else if (resposta == sys::ButtonYes)
+        Configuraes1Click();  // an existing database
 }
 
 void TForm1::Timer1Timer()
@@ -255,6 +260,11 @@ void TForm1::Formulario1Click()
 void TForm1::CriarTabelas1Click()
 {
     ExecutarModal<TfrmTabelas>(this);
+}
+
+void TForm1::Configuraes1Click()
+{
+    ExecutarModal<TfrmConexao>(this);
 }
 
 void TForm1::Calculadora1Click()

@@ -210,9 +210,10 @@ private slots:
         abrir();
         QCOMPARE(janela().objectName(), QStringLiteral("frmTabelas"));
         QCOMPARE(janela().windowTitle(), QStringLiteral("Criar Tabelas"));
-        QCOMPARE(janela().PageControl1->count(), 2);
+        QCOMPARE(janela().PageControl1->count(), 3);
         QCOMPARE(janela().PageControl1->tabText(0), QStringLiteral("Criar Tabela"));
         QCOMPARE(janela().PageControl1->tabText(1), QStringLiteral("Alterar Tabela"));
+        QCOMPARE(janela().PageControl1->tabText(2), QStringLiteral("Proteger com Senha"));
         QCOMPARE(frmTabelas, &janela());
         for (int i = 0; i < janela().ComboTipo->count(); ++i)
             QCOMPARE(janela().ComboTipo->itemText(i), PalavrasTipo().at(i));

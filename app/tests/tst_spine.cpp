@@ -35,6 +35,16 @@ class TestSpine : public QObject {
         config.WriteString(QStringLiteral("BASE"), QStringLiteral("SENHA_BANCO"), login.password);
     }
 
+    // The first-use Yes opens the connection dialog: close it, noting which window it was.
+    QString janelaDoSim_;
+    void fecharJanelaDoSim()
+    {
+        testsupport::whenModal([this](QWidget* janela) {
+            janelaDoSim_ = janela->objectName();
+            janela->close();
+        });
+    }
+
     // The program's start order, up to the end of the first showing.
     std::unique_ptr<TForm1> iniciar()
     {
@@ -49,6 +59,7 @@ private slots:
     void init()
     {
         pasta_ = std::make_unique<QTemporaryDir>();
+        janelaDoSim_.clear();
         Estado() = EstadoAplicacao{{}, {}, {}, Configuracao::UsuarioBancoPadrao, Configuracao::SenhaBancoPadrao};
     }
 
@@ -62,7 +73,9 @@ private slots:
     {
         sys::ScriptedResponder responder;
         responder.answer(sys::ButtonYes);  // No opens the designer, tested with it
+        fecharJanelaDoSim();
         auto form = iniciar();
+        QCOMPARE(janelaDoSim_, QStringLiteral("frmConexao"));
 
         QCOMPARE(responder.records().size(), size_t(1));
         const sys::DialogRecord& pergunta = responder.records().front();
@@ -307,6 +320,7 @@ private slots:
     {
         sys::ScriptedResponder responder;
         responder.answer(sys::ButtonYes);
+        fecharJanelaDoSim();
         auto form = iniciar();
         QCOMPARE(testsupport::control<QLabel>(form.get(), QStringLiteral("Painel1"))->text(),
                  sys::formats().longDate(QDate::currentDate()));
@@ -331,6 +345,7 @@ private slots:
     {
         sys::ScriptedResponder responder;
         responder.answer(sys::ButtonYes);
+        fecharJanelaDoSim();
         auto form = iniciar();
         QString aberta;
         testsupport::whenModal([&](QWidget* janela) {

@@ -78,7 +78,10 @@ QWidget* dialogParent()
 
 int ExecModal(QDialog& dialog)
 {
-    const QPointer<QWidget> before = QApplication::activeWindow();
+    // A window that had no keyboard yet (a question at start) gets it from its modal child.
+    QPointer<QWidget> before = QApplication::activeWindow();
+    if (!before && dialog.parentWidget())
+        before = dialog.parentWidget()->window();
     const int result = dialog.exec();
     if (before && before->isVisible())
         before->activateWindow();

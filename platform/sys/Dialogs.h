@@ -52,8 +52,8 @@ void Beep();
 // The parent new boxes are shown over (the active window by default).
 QWidget* dialogParent();
 
-// Runs a modal window, then gives the keyboard back to the window that had it
-// (a window manager does that; without one nothing would).
+// Runs a modal window, then gives the keyboard back to the window that had it, or to
+// its owner when none had it (a window manager does that; without one nothing would).
 int ExecModal(QDialog& dialog);
 
 // Answers the boxes instead of the user while it exists; records each one.
