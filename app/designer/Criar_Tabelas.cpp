@@ -4,6 +4,7 @@
 
 #include "data/Configuracao.h"
 #include "data/DataModule.h"
+#include "data/TarefaServidor.h"
 #include "designer/Alterar_Tabela.h"
 #include "designer/Instrucao.h"
 #include "designer/Proteger_Senha.h"
@@ -24,7 +25,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProgressDialog>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
@@ -46,34 +46,15 @@ QFont Negrito(QFont fonte)
     return fonte;
 }
 
-// Starts one server job and returns at its end, showing meanwhile that the work is under way.
-void AguardarServico(QWidget* dono, const QString& rotulo, const std::function<void(fb::Service&)>& iniciar)
-{
-    const EstadoAplicacao& estado = Estado();
-    fb::Service servico({QStringLiteral("localhost"), estado.UsuarioBanco, estado.SenhaBanco});
-    QProgressDialog progresso(rotulo, QString(), 0, 0, dono);  // no cancel button; 0..0 is a busy bar
-    progresso.setWindowTitle(QStringLiteral("Criando o Banco de Dados"));
-    progresso.setWindowModality(Qt::ApplicationModal);
-    progresso.setMinimumDuration(0);
-    progresso.show();
-    iniciar(servico);
-    // The job reports its steps as lines, which keeps each poll short and the window alive.
-    while (servico.running()) {
-        servico.poll();
-        QCoreApplication::processEvents();
-    }
-}
-
 // A failed job is reported with the server's text and the command goes on. True when the job ended well.
 bool ExecutarServico(QWidget* dono, const QString& rotulo, const std::function<void(fb::Service&)>& iniciar)
 {
     std::optional<QString> falha;
     try {
-        AguardarServico(dono, rotulo, iniciar);
+        ExecutarTarefa(dono, {QStringLiteral("localhost"), QStringLiteral("Criando o Banco de Dados"), rotulo, iniciar});
     } catch (const sys::Exception& e) {
         falha = e.message();
     }
-    dono->activateWindow();  // the keys go back to the window once the progress window is gone
     if (falha)
         sys::ShowMessage(QStringLiteral("Erro: ") + *falha);
     return !falha;

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QStringList>
+#include <QTimer>
+#include <exception>
+#include <functional>
+
+class QCloseEvent;
+class QLabel;
+class QProgressBar;
+
+namespace fb { class Service; }
+
+using AoReceberLinhas = std::function<void(const QStringList& linhas)>;
+
+// Hands on a job's lines at most once per interval (ten times a second by default):
+// each delivery holds every line gathered since the one before.
+class LimiteLinhas {
+public:
+    explicit LimiteLinhas(qint64 intervaloMs = 100) : intervaloMs_(intervaloMs) {}
+    // Lines received at `agoraMs`; returns what is due now (empty: nothing yet).
+    QStringList Receber(const QStringList& linhas, qint64 agoraMs);
+    // At the end of the job: what is still held.
+    QStringList Restantes();
+
+private:
+    qint64 intervaloMs_;
+    qint64 ultimaEntrega_ = -1;
+    QStringList guardadas_;
+};
+
+// How the window follows a job: `ler` returns the lines since its last call and
+// throws when the job failed; `emAndamento` is false once the job has ended.
+struct AcompanhamentoTarefa {
+    std::function<QStringList()> ler;
+    std::function<bool()> emAndamento;
+};
+
+// Shown while the server runs a job: what the job does, a busy bar and its latest
+// line. It goes when the job ends and cannot be closed before (Esc, the close box).
+class TfrmTarefaServidor : public QDialog {
+    Q_OBJECT
+
+public:
+    TfrmTarefaServidor(QWidget* dono, const QString& titulo, const QString& rotulo,
+                       AcompanhamentoTarefa tarefa, AoReceberLinhas aoReceber);
+
+    QLabel* lbRotulo;
+    QProgressBar* ProgressBar1;
+    QLabel* lbLinha;
+
+    // Modal over the whole program until the job ends; rethrows the job's failure.
+    void Acompanhar();
+
+    void reject() override;  // Esc: the job cannot be left
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Passo();
+    void Entregar(const QStringList& linhas);
+
+    AcompanhamentoTarefa tarefa_;
+    AoReceberLinhas aoReceber_;
+    LimiteLinhas limite_;
+    QElapsedTimer relogio_;
+    QTimer passos_;
+    std::exception_ptr falha_;
+};
+
+// One backup or restore job of the service manager at `servidor`, with the program's
+// credentials: `iniciar` starts it, and the call returns when the server has ended
+// it, the progress window shown meanwhile. A job that fails, also late, throws
+// sys::Exception with the server's text.
+struct TarefaServidor {
+    QString servidor;
+    QString titulo;
+    QString rotulo;
+    std::function<void(fb::Service&)> iniciar;
+    AoReceberLinhas aoReceber{};
+};
+
+void ExecutarTarefa(QWidget* dono, const TarefaServidor& tarefa);
