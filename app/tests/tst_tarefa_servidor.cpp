@@ -1,7 +1,7 @@
 #include "data/Estado.h"
-#include "sys/Exception.h"
-#include "fb/Service.h"
 #include "data/TarefaServidor.h"
+#include "fb/Service.h"
+#include "sys/Exception.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/Widgets.h"
 
