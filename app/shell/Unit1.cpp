@@ -4,6 +4,7 @@
 #include "common/Janela.h"
 
 #include "browser/Formulario.h"
+#include "data/Backup_Restore.h"
 #include "data/Configuracao.h"
 #include "data/Configurar_Conexao.h"
 #include "data/DataModule.h"
@@ -79,6 +80,8 @@ void TForm1::CriarMenu()
     QMenu* manutencao = MainMenu1->addMenu(QString::fromUtf8("&Manutenção"));
     manutencao->addAction(Comando(QStringLiteral("CriarTabelas1"), QStringLiteral("Criar e Alterar &Tabelas"),
                                   &TForm1::CriarTabelas1Click));
+    manutencao->addAction(Comando(QStringLiteral("BackupeRestore1"), QStringLiteral("&Backup e Restore"),
+                                  &TForm1::BackupeRestore1Click));
     manutencao->addAction(
         Comando(QStringLiteral("Configuraes1"), QString::fromUtf8("&Configurar Conexão"), &TForm1::Configuraes1Click));
     manutencao->addAction(
@@ -153,7 +156,11 @@ void TForm1::FormCreate()
     Painel[0]->setText(sys::formats().longTime(QTime::currentTime()));
     Painel[1]->setText(sys::formats().longDate(QDate::currentDate()));
     Configuracao::LerConexao(estado);
-    QDir().mkpath(estado.CaminhoApp + QStringLiteral("Backup"));
+    try {
+        CriarPastaBackup(estado.CaminhoApp);
+    } catch (const sys::Exception&) {
+        // A backup makes it again, and says why it cannot.
+    }
     QDir().mkpath(estado.CaminhoApp + QStringLiteral("Relatorios"));
 }
 
@@ -260,6 +267,16 @@ void TForm1::Formulario1Click()
 void TForm1::CriarTabelas1Click()
 {
     ExecutarModal<TfrmTabelas>(this);
+}
+
+void TForm1::BackupeRestore1Click()
+{
+    if (!DADOS->Base.connected()) {
+        sys::ShowMessage(QString::fromUtf8("Crie Primeiro uma Tabela, ou Configure a Conexão"));
+        CriarTabelas1Click();
+        return;
+    }
+    ExecutarModal<TfrmBackup>(this);
 }
 
 void TForm1::Configuraes1Click()

@@ -35,6 +35,7 @@ public:
     void Timer1Timer();
     void Formulario1Click();
     void CriarTabelas1Click();
+    void BackupeRestore1Click();
     void Configuraes1Click();
     void Calculadora1Click();
     void SobreoSistema1Click();

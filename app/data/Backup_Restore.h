@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QDate>
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace sys { class KeyPreview; }
+
+class QCloseEvent;
+class QComboBox;
+class QKeyEvent;
+class QListWidget;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QTabWidget;
+class QToolButton;
+
+// The proposed backup name: day, month and year without leading zeros ("5-3-2010").
+QString NomeBackupPadrao(const QDate& dia);
+// Why a typed backup name cannot be used (empty when it can). The server writes the
+// path as its own user, so a name never leaves the backup folder.
+QString RecusaNomeBackup(const QString& nome);
+QString PastaBackup(const QString& caminhoApp);
+QString ArquivoBackup(const QString& caminhoApp, const QString& nome);
+// Beside the configured database, on the server: where a restore is proven first.
+QString BancoTemporario(const QString& caminhoBanco);
+// True when the server at `servidor` writes on this machine's disk.
+bool ServidorNestaMaquina(const QString& servidor);
+// Makes a missing Backup/ with the rights the set-up gives BD/ and Backup/ alike (the
+// group the server shares), so the server can write there; without BD/, a plain folder.
+void CriarPastaBackup(const QString& caminhoApp);
+
+// A place to look for backups: the program's backup folder, the home folder, the root
+// and each mounted volume (Linux has no drives).
+struct LocalBackup {
+    QString texto;
+    QString pasta;
+};
+// `volumes`: each mounted volume's name and root.
+QList<LocalBackup> LocaisDeBackup(const QString& caminhoApp, const QString& pastaPessoal,
+                                  const QList<LocalBackup>& volumes);
+
+// Backs the configured database up into Backup/, restores it from a chosen backup and
+// deletes backup files, through the server's service manager.
+class TfrmBackup : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TfrmBackup(QWidget* dono);
+    ~TfrmBackup() override;
+
+    QTabWidget* PageControl1;
+    QWidget* TabSheet1;  // "Backup"
+    QWidget* TabSheet2;  // "Restore"
+    QLineEdit* edBackup;
+    QToolButton* SpeedButton2;  // "&Executar Backup"
+    QComboBox* DriveComboBox1;  // the places
+    QListWidget* DirectoryListBox1;
+    QListWidget* Lista;  // the ".fbk" files of the folder
+    QToolButton* SpeedButton1;  // "&Restaurar Backup"
+    QProgressBar* ProgressBar1;
+    QPlainTextEdit* MemoServidor;  // what the server reported of the last job
+
+    void FormShow();
+    bool FormKeyDown(const QKeyEvent& tecla);
+    bool edBackupKeyDown(const QKeyEvent& tecla);
+    void SpeedButton2Click();
+    void TabSheet2Show();
+    bool ListaKeyDown(const QKeyEvent& tecla);
+    void SpeedButton1Click();
+    void IBBackupAttach();
+    void IBRestoreAttach();
+    void DriveComboBox1Change();
+    void DirectoryListBox1Change();
+
+    bool EmTarefa() const { return emTarefa_; }
+    const QString& PastaAtual() const { return pasta_; }
+
+    void reject() override;  // Esc of the dialog itself: nothing while a job runs
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CriarPaginaBackup();
+    void CriarPaginaRestore();
+    QToolButton* Botao(QWidget* pagina, const QString& nome, const QString& texto, const QIcon& icone,
+                       void (TfrmBackup::*handler)());
+    bool TeclaDoControle(QObject* controle, const QKeyEvent& tecla);
+
+    void MostrarPasta(const QString& pasta);
+    void MostrarArquivos();
+    QString ArquivoSelecionado() const;
+
+    void DuranteTarefa(const std::function<void()>& tarefa);
+    void Backup(const QString& arquivo);
+    void Restaurar(const QString& arquivo);
+    void RestaurarEm(const QString& arquivo, const QString& banco);
+    void Receber(const QStringList& linhas);
+    [[noreturn]] void Recusar(const QString& mensagem);
+
+    std::unique_ptr<sys::KeyPreview> teclas_;
+    QString pasta_;
+    bool emTarefa_ = false;
+};
