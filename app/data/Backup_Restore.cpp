@@ -165,8 +165,8 @@ TfrmBackup::TfrmBackup(QWidget* dono) : QDialog(dono)
     CriarPaginaRestore();
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+    ParadaDaBarra();
     MemoServidor = new QPlainTextEdit(this);
     MemoServidor->setObjectName(QStringLiteral("MemoServidor"));
     MemoServidor->setReadOnly(true);
@@ -339,15 +339,25 @@ void TfrmBackup::DuranteTarefa(const std::function<void()>& tarefa)
     DADOS->Base.close();
     {
         emTarefa_ = true;
-        const auto fim = qScopeGuard([this] {
-            emTarefa_ = false;
-            ProgressBar1->setRange(0, 100);
-            ProgressBar1->setValue(0);
-        });
+        const auto fim = qScopeGuard([this] { emTarefa_ = false; });
         MemoServidor->clear();
         tarefa();
     }
     DADOS->Conectar();
+}
+
+// One job of the server; the bar stops with it, before its end is told.
+void TfrmBackup::Tarefa(const QString& rotulo, const std::function<void(fb::Service&)>& iniciar)
+{
+    const auto fim = qScopeGuard([this] { ParadaDaBarra(); });
+    ExecutarTarefa(this, {Estado().ServidorIP, Titulo, rotulo, iniciar,
+                          [this](const QStringList& linhas) { Receber(linhas); }});
+}
+
+void TfrmBackup::ParadaDaBarra()
+{
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
 }
 
 void TfrmBackup::Backup(const QString& arquivo)
@@ -358,12 +368,10 @@ void TfrmBackup::Backup(const QString& arquivo)
     try {
         if (nestaMaquina)
             sys::createGroupFile(arquivo, ModoDuranteBackup);
-        ExecutarTarefa(this, {Estado().ServidorIP, Titulo, QStringLiteral("Executando o Backup..."),
-                              [&](fb::Service& servico) {
-                                  servico.startBackup(Estado().CaminhoBanco, arquivo);
-                                  IBBackupAttach();
-                              },
-                              [this](const QStringList& linhas) { Receber(linhas); }});
+        Tarefa(QStringLiteral("Executando o Backup..."), [&](fb::Service& servico) {
+            servico.startBackup(Estado().CaminhoBanco, arquivo);
+            IBBackupAttach();
+        });
         if (nestaMaquina)
             sys::setMode(arquivo, ModoBackup);
         sys::ShowMessage(QStringLiteral("Backup Realizado com Sucesso"));
@@ -491,10 +499,8 @@ void TfrmBackup::Restaurar(const QString& arquivo)
 void TfrmBackup::RestaurarEm(const QString& arquivo, const QString& banco)
 {
     const fb::RestoreOptions opcoes{.replace = true, .create = true, .useAllSpace = true, .pageBuffers = 0};
-    ExecutarTarefa(this, {Estado().ServidorIP, Titulo, QString::fromUtf8("Restaurando o Backup..."),
-                          [&](fb::Service& servico) {
-                              servico.startRestore(arquivo, banco, opcoes);
-                              IBRestoreAttach();
-                          },
-                          [this](const QStringList& linhas) { Receber(linhas); }});
+    Tarefa(QStringLiteral("Restaurando o Backup..."), [&](fb::Service& servico) {
+        servico.startRestore(arquivo, banco, opcoes);
+        IBRestoreAttach();
+    });
 }

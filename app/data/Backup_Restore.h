@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+namespace fb { class Service; }
 namespace sys { class KeyPreview; }
 
 class QCloseEvent;
@@ -99,6 +100,8 @@ private:
     QString ArquivoSelecionado() const;
 
     void DuranteTarefa(const std::function<void()>& tarefa);
+    void Tarefa(const QString& rotulo, const std::function<void(fb::Service&)>& iniciar);
+    void ParadaDaBarra();
     void Backup(const QString& arquivo);
     void Restaurar(const QString& arquivo);
     void RestaurarEm(const QString& arquivo, const QString& banco);

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
+#include <QWindow>
 
 QStringList LimiteLinhas::Receber(const QStringList& linhas, qint64 agoraMs)
 {
@@ -69,6 +70,9 @@ void TfrmTarefaServidor::Acompanhar()
 
 void TfrmTarefaServidor::Passo()
 {
+    // A poll may wait for the server a while: the window is drawn before the first one.
+    if (const QWindow* janela = windowHandle(); !janela || !janela->isExposed())
+        return;
     try {
         Entregar(limite_.Receber(tarefa_.ler(), relogio_.elapsed()));
         if (tarefa_.emAndamento())
