@@ -16,7 +16,9 @@ function(tablaro_add_test name)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     LABELS "${T_LABELS}"
-    # A test function that hangs (a dialog nobody closes) fails after two minutes.
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;QTEST_FUNCTION_TIMEOUT=120000"
+    # A test function that hangs (a dialog nobody closes) fails after five minutes. Qt 6.4's
+    # watchdog can miss the end of a function when the machine is busy and go on counting
+    # into the next ones, so the limit leaves room for a whole test file under load.
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;QTEST_FUNCTION_TIMEOUT=300000"
     TIMEOUT 600)
 endfunction()
