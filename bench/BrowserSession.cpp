@@ -3,6 +3,7 @@
 #include "BenchRows.h"
 #include "browser/Filtro.h"
 #include "browser/Formulario.h"
+#include "common/Formulas.h"
 #include "data/DataModule.h"
 #include "data/Estado.h"
 #include "dataset/ClientDataSet.h"
@@ -94,6 +95,11 @@ bool BrowserSession::LocateLastRow()
 {
     return Tabela().Locate(QStringLiteral("NOME"), {QString::fromUtf8(LastRowSearch)},
                            dataset::CaseInsensitive | dataset::PartialKey);
+}
+
+QString BrowserSession::SumMoney() const
+{
+    return SomaColuna(QStringLiteral("VALOR"), form_->DS);
 }
 
 void BrowserSession::FilterContains()

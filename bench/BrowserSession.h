@@ -34,6 +34,8 @@ public:
     void SetOrder(const QString& indexFieldNames);
     // A case-insensitive partial Locate of the last row's name, in the order of fetch.
     bool LocateLastRow();
+    // The money sum of VALOR over every cached record, as the browser's Calcula takes it.
+    QString SumMoney() const;
     // The browser's filter "contem" FilterText on NOME, run by its own button handler.
     void FilterContains();
     // The browser's menu items "Exportar para Html", "Exportar para TXT" and "Copiar para

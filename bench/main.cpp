@@ -34,7 +34,7 @@ constexpr std::int64_t BlobFetchesUpTo = 100'000;
 const std::vector<std::string> FetchOperations = {"fetch_raw",  "fetch_raw_utf8", "fetch_blobs",
                                                   "isql_fetch", "qibase_fetch"};
 const std::vector<std::string> BrowserOperations = {"open",   "size_columns",    "sort_text",   "sort_two",
-                                                    "locate", "filter_contains", "export_html", "export_txt",
+                                                    "locate", "sum_money", "filter_contains", "export_html", "export_txt",
                                                     "copy_clipboard"};
 
 std::vector<std::string> AllOperations()
@@ -193,6 +193,11 @@ private:
             Require(found && browser.RecNo() == browser.RecordCount(), "locate found the last row");
         }
         MeasureExports(browser);
+        if (Wants("sum_money")) {
+            QString sum;
+            Time("sum_money", [&] { sum = browser.SumMoney(); });
+            Require(sum.startsWith(QStringLiteral("R$ ")), "sum_money wrote a money text");
+        }
         if (Wants("filter_contains")) {
             Time("filter_contains", [&] { browser.FilterContains(); });
             Require(browser.RecordCount() == table_.filterMatches, "filter_contains kept the matching rows");
