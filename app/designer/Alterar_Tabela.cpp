@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QRegularExpressionValidator>
 #include <QStackedLayout>
 #include <QStackedWidget>
 #include <QStyle>
@@ -53,12 +52,6 @@ std::optional<QString> Executar(const QString& instrucao)
         return e.message();
     }
     return std::nullopt;
-}
-
-// Sizes are whole numbers: a letter or a comma, typed or pasted, never reaches the field.
-void SoDigitos(QLineEdit& campo)
-{
-    campo.setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), &campo));
 }
 
 // One letter under the other, read from top to bottom.
@@ -183,12 +176,12 @@ void TAlterarTabela::CriarFormulario()
     adTamanho = new QLineEdit(AD);
     adTamanho->setObjectName(QStringLiteral("adTamanho"));
     adTamanho->setReadOnly(true);
-    SoDigitos(*adTamanho);
+    SoAlgarismos(*adTamanho);
     formulario->addRow(QStringLiteral("Tamanho:"), adTamanho);
     adPrecisao = new QLineEdit(AD);
     adPrecisao->setObjectName(QStringLiteral("adPrecisao"));
     adPrecisao->setReadOnly(true);
-    SoDigitos(*adPrecisao);
+    SoAlgarismos(*adPrecisao);
     formulario->addRow(QString::fromUtf8("Precisão:"), adPrecisao);
     adNull = new QCheckBox(QString::fromUtf8("Campo Obrigatório"), AD);
     adNull->setObjectName(QStringLiteral("adNull"));
