@@ -285,13 +285,9 @@ bool TAlterarTabela::adPrecisaoKeyDown(const QKeyEvent& tecla)
     return adCampoKeyDown(tecla);
 }
 
-// Typed characters only: Tab, Enter, Esc and the editing shortcuts are keys, not characters.
 bool TAlterarTabela::adTamanhoKeyPress(const QKeyEvent& tecla)
 {
-    const QString texto = tecla.text();
-    if (texto.size() != 1 || (texto[0].category() == QChar::Other_Control && texto[0] != u'\b'))
-        return false;
-    return !FiltrarTeclaTamanho(texto[0]);
+    return RecusarTeclaTamanho(tecla);
 }
 
 void TAlterarTabela::adCampoExit()

@@ -313,14 +313,9 @@ bool TfrmTabelas::ListaKeyDown(const QKeyEvent& tecla)
     return true;
 }
 
-// Typed characters only: Tab, Enter, Esc and the editing shortcuts are keys, not characters.
-// A key may carry several characters (an emoji, a composed text): each must pass.
 bool TfrmTabelas::edTamanhoKeyPress(const QKeyEvent& tecla)
 {
-    const QString texto = tecla.text();
-    if (texto.isEmpty() || (texto.size() == 1 && texto[0].category() == QChar::Other_Control && texto[0] != u'\b'))
-        return false;
-    return !std::all_of(texto.begin(), texto.end(), FiltrarTeclaTamanho);
+    return RecusarTeclaTamanho(tecla);
 }
 
 void TfrmTabelas::EdTabelaExit()

@@ -2,10 +2,12 @@
 
 #include "sys/Dialogs.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QValidator>
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -113,6 +115,14 @@ bool FiltrarTeclaTamanho(QChar tecla)
     if (!aceita)
         sys::Beep();
     return aceita;
+}
+
+bool RecusarTeclaTamanho(const QKeyEvent& tecla)
+{
+    const QString texto = tecla.text();
+    if (texto.isEmpty() || (texto.size() == 1 && texto[0].category() == QChar::Other_Control && texto[0] != u'\b'))
+        return false;
+    return !std::all_of(texto.begin(), texto.end(), FiltrarTeclaTamanho);
 }
 
 void AjustarCamposTamanho(int tipo, QLineEdit& tamanho, QLineEdit& precisao)
