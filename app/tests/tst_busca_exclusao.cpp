@@ -72,7 +72,8 @@ private slots:
         QTest::newRow("natural order") << "" << false << "delete from T rows(3) to 3 returning A, B";
         QTest::newRow("ordered") << "B;A" << false << "delete from T order by B,A rows(3) to 3 returning A, B";
         QTest::newRow("filtered") << "B" << true
-                                  << "delete from T where A >= :P1 and B LIKE '%' || :P2 || '%' order by B "
+                                  << "delete from T where A >= CAST(:P1 AS NUMERIC(18,0)) and "
+                                     "B LIKE '%' || CAST(:P2 AS VARCHAR(8191)) || '%' order by B "
                                      "rows(3) to 3 returning A, B";
     }
 

@@ -443,7 +443,14 @@ private slots:
         QTest::newRow("igual") << QStringList{"NOME|0|JOAO"} << QStringList{"1"};
         QTest::newRow("diferente") << QStringList{"NOME|1|ANA"} << QStringList{"1", "3", "4", "6"};
         QTest::newRow("maior ou igual") << QStringList{"CODIGO|2|4"} << QStringList{"4", "5", "6"};
-        QTest::newRow("menor ou igual, money") << QStringList{"SALDO|3|10.5"} << QStringList{"1", "4"};
+        QTest::newRow("menor ou igual, money") << QStringList{"SALDO|3|10,5"} << QStringList{"1", "4"};
+        QTest::newRow("money with more decimals than the column") << QStringList{"SALDO|0|10,501"} << QStringList{};
+        QTest::newRow("decimals against an integer column") << QStringList{"CODIGO|2|4,5"} << QStringList{"5", "6"};
+        // A value longer than its column (NOME is VARCHAR(40)) simply matches no row.
+        QTest::newRow("igual, longer than the column")
+            << QStringList{"NOME|0|" + QString(41, QLatin1Char('A'))} << QStringList{};
+        QTest::newRow("contem, longer than the column")
+            << QStringList{"NOME|5|" + QString(41, QLatin1Char('A'))} << QStringList{};
         QTest::newRow("entre") << QStringList{"CODIGO|4|2|4"} << QStringList{"2", "3", "4"};
         QTest::newRow("contem") << QStringList{"NOME|5|ANA"} << QStringList{"2", "3", "4", "5"};
         QTest::newRow("quotation mark, igual") << QStringList{"NOME|0|JOANA D'ARC"} << QStringList{"3"};
@@ -493,9 +500,16 @@ private slots:
         QTest::newRow("DATA value that is not a date")
             << "NASC|0|31/02/2024" << QString::fromUtf8("'31/02/2024' não é uma data válida") << false;
         QTest::newRow("no column chosen") << "|0|X" << QString::fromUtf8("Campo '' não encontrado") << false;
-        QTest::newRow("text in an INTEIRO column") << "CODIGO|0|ABC" << "conversion error from string \"ABC\"" << true;
-        QTest::newRow("text in a VALOR column") << "SALDO|2|1,5" << "conversion error from string \"1,5\"" << true;
-        QTest::newRow("empty second value of entre") << "CODIGO|4|2|" << "conversion error from string \"\"" << true;
+        QTest::newRow("text in an INTEIRO column")
+            << "CODIGO|0|ABC" << QString::fromUtf8("'ABC' não é um número válido") << false;
+        QTest::newRow("a dot in a VALOR column")
+            << "SALDO|2|1.5" << QString::fromUtf8("'1.5' não é um número válido") << false;
+        QTest::newRow("empty second value of entre")
+            << "CODIGO|4|2|" << QString::fromUtf8("'' não é um número válido") << false;
+        QTest::newRow("a second value that is not a date")
+            << "NASC|4|01/03/2024|ABC" << QString::fromUtf8("'ABC' não é uma data válida") << false;
+        QTest::newRow("empty second date of entre, refused by the server")
+            << "NASC|4|01/03/2024|" << "conversion error from string \"\"" << true;
     }
 
     void badFilterInputIsReportedAndNothingIsLost()

@@ -44,13 +44,17 @@ private slots:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QStringList>("parametros");
         const QString inicio = QStringLiteral("select * from CLIENTES where ");
-        QTest::newRow("igual") << int(Operador::Igual) << inicio + "NOME = :P1" << QStringList{"P1"};
-        QTest::newRow("diferente") << int(Operador::Diferente) << inicio + "NOME <> :P1" << QStringList{"P1"};
-        QTest::newRow("maior ou igual") << int(Operador::MaiorOuIgual) << inicio + "NOME >= :P1" << QStringList{"P1"};
-        QTest::newRow("menor ou igual") << int(Operador::MenorOuIgual) << inicio + "NOME <= :P1" << QStringList{"P1"};
-        QTest::newRow("entre") << int(Operador::Entre) << inicio + "NOME BETWEEN :P1 AND :P2"
+        const QString p1 = QStringLiteral("CAST(:P1 AS VARCHAR(8191))");
+        const QString p2 = QStringLiteral("CAST(:P2 AS VARCHAR(8191))");
+        QTest::newRow("igual") << int(Operador::Igual) << inicio + "NOME = " + p1 << QStringList{"P1"};
+        QTest::newRow("diferente") << int(Operador::Diferente) << inicio + "NOME <> " + p1 << QStringList{"P1"};
+        QTest::newRow("maior ou igual") << int(Operador::MaiorOuIgual) << inicio + "NOME >= " + p1
+                                        << QStringList{"P1"};
+        QTest::newRow("menor ou igual") << int(Operador::MenorOuIgual) << inicio + "NOME <= " + p1
+                                        << QStringList{"P1"};
+        QTest::newRow("entre") << int(Operador::Entre) << inicio + "NOME BETWEEN " + p1 + " AND " + p2
                                << QStringList{"P1", "P2"};
-        QTest::newRow("contem") << int(Operador::Contem) << inicio + "NOME LIKE '%' || :P1 || '%'"
+        QTest::newRow("contem") << int(Operador::Contem) << inicio + "NOME LIKE '%' || " + p1 + " || '%'"
                                 << QStringList{"P1"};
     }
 
@@ -76,14 +80,15 @@ private slots:
     {
         const Filtro filtro{
             NovaCondicao("CODIGO", "INTEIRO", Operador::MaiorOuIgual, "10", ""),
-            NovaCondicao("CODIGO", "INTEIRO", Operador::MenorOuIgual, "20", ""),
+            NovaCondicao("SALDO", "VALOR", Operador::MenorOuIgual, "20,55", ""),
             NovaCondicao("NASC", "DATA", Operador::Entre, "01/03/2024", "31/03/2024"),
         };
         const InstrucaoFiltrada instrucao = InstrucaoFiltro("CLIENTES", filtro);
-        QCOMPARE(instrucao.sql, QStringLiteral("select * from CLIENTES where CODIGO >= :P1 and CODIGO <= :P2 and "
-                                               "NASC BETWEEN :P3 AND :P4"));
+        QCOMPARE(instrucao.sql, QStringLiteral("select * from CLIENTES where CODIGO >= CAST(:P1 AS NUMERIC(18,0)) and "
+                                               "SALDO <= CAST(:P2 AS NUMERIC(18,2)) and NASC BETWEEN :P3 AND :P4"));
         QCOMPARE(Nomes(instrucao.parametros), QStringList({"P1", "P2", "P3", "P4"}));
-        QCOMPARE(instrucao.parametros[0].second, fb::Value(QStringLiteral("10")));
+        QCOMPARE(instrucao.parametros[0].second, fb::Value(fb::Decimal{10, 0}));
+        QCOMPARE(instrucao.parametros[1].second, fb::Value(fb::Decimal{2055, 2}));
         QCOMPARE(instrucao.parametros[2].second, fb::Value(QDate(2024, 3, 1)));
         QCOMPARE(instrucao.parametros[3].second, fb::Value(QDate(2024, 3, 31)));
     }
@@ -103,16 +108,17 @@ private slots:
         QTest::addColumn<QString>("coluna");
         QTest::addColumn<QString>("filtro");
         QTest::addColumn<QString>("exclusao");
-        QTest::newRow("designer's names") << "CLIENTES" << "NOME" << "select * from CLIENTES where NOME = :P1"
+        const QString p1 = QStringLiteral(" = CAST(:P1 AS VARCHAR(8191))");
+        QTest::newRow("designer's names") << "CLIENTES" << "NOME" << "select * from CLIENTES where NOME" + p1
                                           << "delete from CLIENTES where NOME = :OLD_NOME";
-        QTest::newRow("digit") << "T" << "1" << "select * from T where \"1\" = :P1"
+        QTest::newRow("digit") << "T" << "1" << "select * from T where \"1\"" + p1
                                << "delete from T where \"1\" = :OLD_1";
-        QTest::newRow("reserved word") << "T" << "DATE" << "select * from T where \"DATE\" = :P1"
+        QTest::newRow("reserved word") << "T" << "DATE" << "select * from T where \"DATE\"" + p1
                                        << "delete from T where \"DATE\" = :OLD_DATE";
-        QTest::newRow("lower case") << "Itens" << "minha" << "select * from \"Itens\" where \"minha\" = :P1"
+        QTest::newRow("lower case") << "Itens" << "minha" << "select * from \"Itens\" where \"minha\"" + p1
                                     << "delete from \"Itens\" where \"minha\" = :OLD_minha";
         QTest::newRow("inner quotation mark doubled")
-            << "A\"B" << "C D" << "select * from \"A\"\"B\" where \"C D\" = :P1" << "";
+            << "A\"B" << "C D" << "select * from \"A\"\"B\" where \"C D\"" + p1 << "";
     }
 
     void namesAreQuotedWhereTheServerNeedsIt()
@@ -138,7 +144,7 @@ private slots:
                                                 << fb::Value(QString());
         QTest::newRow("both DATA values") << "DATA" << "05/03/2024" << "06/03/2024" << fb::Value(QDate(2024, 3, 5))
                                           << fb::Value(QDate(2024, 3, 6));
-        QTest::newRow("other words keep the text") << "INTEIRO" << "05/03/2024" << "ABC"
+        QTest::newRow("other words keep the text") << "TEXTO" << "05/03/2024" << "ABC"
                                                    << fb::Value(QStringLiteral("05/03/2024"))
                                                    << fb::Value(QStringLiteral("ABC"));
     }
@@ -175,6 +181,41 @@ private slots:
             QFAIL("accepted");
         } catch (const sys::Exception& e) {
             QCOMPARE(e.message(), QString::fromUtf8("'%1' não é uma data válida").arg(recusado));
+        }
+    }
+
+    // Numbers are read as the program writes them, exactly, with the decimals typed.
+    void numberValues_data()
+    {
+        QTest::addColumn<QString>("palavra");
+        QTest::addColumn<int>("operador");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<fb::Value>("esperado");  // empty: refused
+        QTest::newRow("integer") << "INTEIRO" << int(Operador::Igual) << "10" << fb::Value(fb::Decimal{10, 0});
+        QTest::newRow("comma") << "VALOR" << int(Operador::Igual) << "1,5" << fb::Value(fb::Decimal{15, 1});
+        QTest::newRow("thousands") << "NUMERO" << int(Operador::MaiorOuIgual) << "-1.234,50"
+                                   << fb::Value(fb::Decimal{-123450, 2});
+        QTest::newRow("decimals of an integer column") << "INTEIRO" << int(Operador::Igual) << "2,5"
+                                                       << fb::Value(fb::Decimal{25, 1});
+        QTest::newRow("a dot is no decimal point") << "VALOR" << int(Operador::Igual) << "1.5" << fb::Value();
+        QTest::newRow("letters") << "INTEIRO" << int(Operador::Igual) << "ABC" << fb::Value();
+        QTest::newRow("empty") << "VALOR" << int(Operador::Igual) << "" << fb::Value();
+        QTest::newRow("a pattern stays text") << "INTEIRO" << int(Operador::Contem) << "1.5"
+                                              << fb::Value(QStringLiteral("1.5"));
+    }
+
+    void numberValues()
+    {
+        QFETCH(QString, palavra);
+        QFETCH(int, operador);
+        QFETCH(QString, texto);
+        QFETCH(fb::Value, esperado);
+        try {
+            const Condicao condicao = NovaCondicao("N", palavra, operador, texto, "");
+            QCOMPARE(condicao.valor1, esperado);
+        } catch (const sys::Exception& e) {
+            QVERIFY(std::holds_alternative<std::monostate>(esperado));
+            QCOMPARE(e.message(), QString::fromUtf8("'%1' não é um número válido").arg(texto));
         }
     }
 
