@@ -3,6 +3,7 @@
 #include "dataset/DataSource.h"
 #include "dataset/Provider.h"
 #include "dataset/RecordCache.h"
+#include "fb/Error.h"
 #include "sys/Exception.h"
 
 #include <ibase.h>
@@ -128,6 +129,7 @@ struct ClientDataSet::Impl {
     bool editing() const { return state == DataSetState::Edit || state == DataSetState::Insert; }
 
     FetchedRecords fetch();
+    FetchedRecords fetchFrom(ReadCursor& cursor);
     void install(FetchedRecords records);
     void buildFields();
     // The columns named in `names` (joined by ";") that can be compared for `purpose`.
@@ -155,6 +157,20 @@ FetchedRecords ClientDataSet::Impl::fetch()
     if (!provider)
         throw sys::Exception(QStringLiteral("O conjunto de dados não tem provedor"));
     ReadCursor cursor = provider->Open(commandText, params);
+    try {
+        return fetchFrom(cursor);
+    } catch (const fb::Error& e) {
+        // A memo stored longer since the widths were found: find them again.
+        if (!cursor.widthsRemembered || !e.hasCode(isc_string_truncation))
+            throw;
+    }
+    cursor.query.reset();
+    provider->ForgetMemoWidths(commandText);
+    return fetch();
+}
+
+FetchedRecords ClientDataSet::Impl::fetchFrom(ReadCursor& cursor)
+{
     const std::vector<fb::Column>& wire = cursor.query->columns();
     std::vector<ColumnLayout> layouts;
     for (std::size_t i = 0; i < cursor.columns.size(); ++i)

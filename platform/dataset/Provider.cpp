@@ -168,9 +168,42 @@ private:
 
 } // namespace
 
+QString Provider::statementOf(const QString& commandText) const
+{
+    return commandText.trimmed().isEmpty() ? (query_ ? query_->sql() : QString()) : commandText;
+}
+
+// Reading the longest memos takes a whole pass over the rows on the server (a sixth
+// of the reading itself on a large table); a statement read again, as every refresh
+// and filter does, reuses what its last reading found.
+const std::vector<qint64>* Provider::rememberedWidths(const QString& sql, std::size_t memoCount)
+{
+    const auto known = std::find_if(memoWidths_.begin(), memoWidths_.end(),
+                                    [&](const auto& entry) { return entry.first == sql; });
+    if (known == memoWidths_.end() || known->second.size() != memoCount)
+        return nullptr;
+    std::rotate(memoWidths_.begin(), known, known + 1);
+    return &memoWidths_.front().second;
+}
+
+void Provider::rememberWidths(const QString& sql, std::vector<qint64> longest)
+{
+    constexpr std::size_t kStatementsRemembered = 8;
+    std::erase_if(memoWidths_, [&](const auto& entry) { return entry.first == sql; });
+    memoWidths_.insert(memoWidths_.begin(), {sql, std::move(longest)});
+    if (memoWidths_.size() > kStatementsRemembered)
+        memoWidths_.pop_back();
+}
+
+void Provider::ForgetMemoWidths(const QString& commandText)
+{
+    const QString sql = statementOf(commandText);
+    std::erase_if(memoWidths_, [&](const auto& entry) { return entry.first == sql; });
+}
+
 ReadCursor Provider::Open(const QString& commandText, const Params& params)
 {
-    const QString sql = commandText.trimmed().isEmpty() ? (query_ ? query_->sql() : QString()) : commandText;
+    const QString sql = statementOf(commandText);
     if (sql.trimmed().isEmpty())
         throw sys::Exception(QStringLiteral("O provedor não tem instrução para ler os registros"));
     const Reader reader(Transaction(), params);
@@ -188,7 +221,14 @@ ReadCursor Provider::Open(const QString& commandText, const Params& params)
     }
 
     // Memos go inline, shortest first, while the row still fits one message.
-    const std::vector<qint64> longest = reader.longestMemos(sql, cursor.columns, memos);
+    std::vector<qint64> longest;
+    if (const std::vector<qint64>* known = rememberedWidths(sql, memos.size())) {
+        longest = *known;
+        cursor.widthsRemembered = true;
+    } else {
+        longest = reader.longestMemos(sql, cursor.columns, memos);
+        rememberWidths(sql, longest);
+    }
     qint64 used = 0;
     for (const fb::Column& column : cursor.columns)
         used += wireCost(column);

@@ -26,6 +26,9 @@ struct ReadCursor {
     // Positioned before the first row; its column i is columns[i] (for a memo
     // read inline, a VARCHAR of the memo's own character set).
     std::unique_ptr<fb::Query> query;
+    // The inline widths come from an earlier reading of the same statement: a memo
+    // grown longer since then ends the fetch with the server's string truncation.
+    bool widthsRemembered = false;
 };
 
 struct ApplyResult {
@@ -56,7 +59,11 @@ public:
     // Runs `commandText` (the query's own statement when empty) with `params`.
     // Memo columns are read inline when every value fits a VARCHAR, otherwise
     // as blobs.
+    // The longest memo of each column is read from the server the first time a
+    // statement runs, then remembered for the next readings of it.
     ReadCursor Open(const QString& commandText, const Params& params);
+    // Forgets the remembered memo widths of `commandText` (after a truncated reading).
+    void ForgetMemoWidths(const QString& commandText);
 
     // Sends the changes in order, each as one statement that must reach exactly
     // one row; stops when more than `maxErrors` were refused (-1: no limit).
@@ -73,6 +80,13 @@ public:
     const fb::Error& LastRefusal() const { return lastRefusal_; }
 
 private:
+    QString statementOf(const QString& commandText) const;
+    // The widths remembered for `sql` (made the latest), or null.
+    const std::vector<qint64>* rememberedWidths(const QString& sql, std::size_t memoCount);
+    void rememberWidths(const QString& sql, std::vector<qint64> longest);
+
+    // The longest memos of the statements read last, the latest first.
+    std::vector<std::pair<QString, std::vector<qint64>>> memoWidths_;
     fb::Query* query_ = nullptr;
     UpdateSql* updateSql_ = nullptr;
     fb::Transaction* transaction_ = nullptr;

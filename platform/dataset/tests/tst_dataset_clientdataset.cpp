@@ -62,6 +62,7 @@ private slots:
     void singleByteDatabasesKeepTheirCharacters();
     void memoInlineOrAsBlob_data();
     void memoInlineOrAsBlob();
+    void memoGrownSinceTheLastReadingIsReadWhole();
     void cancelledOpenLeavesItClosed();
     void notificationsReachTheDataSource();
     void insertGoesBeforeCurrentAndCancelRemovesIt();
@@ -395,6 +396,30 @@ void TestClientDataSet::memoInlineOrAsBlob()
     QCOMPARE(w.data.FieldByName(QStringLiteral("OBS")).DataType(), FieldType::Memo);
     QCOMPARE(w.data.FieldByName(QStringLiteral("OBS")).AsStringAt(0), memo);
     QVERIFY(w.data.FieldByName(QStringLiteral("OBS")).IsNullAt(1));
+}
+
+// The second reading of a statement reuses the memo widths of the first; a memo
+// another connection made longer in between still comes whole.
+void TestClientDataSet::memoGrownSinceTheLastReadingIsReadWhole()
+{
+    testsupport::TestDatabase db;
+    db.exec(kPeople);
+    db.exec(QStringLiteral("INSERT INTO PESSOAS (ID, OBS) VALUES (1, 'curto')"));
+    testsupport::CachedTable w(db);
+    w.table.setSql(kAllPeople);
+    w.data.Open();
+    w.data.Close();
+    QVERIFY(w.provider.Open(QString(), {}).widthsRemembered);
+
+    const QString longo = QString::fromUtf8("ação longa ").repeated(30);
+    db.exec(QStringLiteral("UPDATE PESSOAS SET OBS = '%1'").arg(longo));
+    w.transaction.commit();  // a new snapshot sees the change
+    w.data.Open();
+
+    QCOMPARE(w.data.FieldByName(QStringLiteral("OBS")).AsStringAt(0), longo);
+    w.data.Close();
+    w.data.Open();  // widths found again and remembered
+    QCOMPARE(w.data.FieldByName(QStringLiteral("OBS")).AsStringAt(0), longo);
 }
 
 void TestClientDataSet::cancelledOpenLeavesItClosed()
