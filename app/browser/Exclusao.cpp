@@ -2,11 +2,26 @@
 
 #include "dataset/SqlText.h"
 
+namespace {
+
+// A parameter's name holds letters, digits, "_" and "$" only; the data set binds each
+// comparison's value by the column it names, so the name need not be the column's own.
+QString NomeDeParametro(const QString& coluna)
+{
+    QString nome = coluna;
+    for (QChar& c : nome)
+        if (!c.isLetterOrNumber() && c != QLatin1Char('_') && c != QLatin1Char('$'))
+            c = QLatin1Char('_');
+    return QStringLiteral("OLD_") + nome;
+}
+
+} // namespace
+
 QString InstrucaoExclusao(const QString& tabela, const QStringList& colunas)
 {
     QStringList condicoes;
     for (const QString& coluna : colunas)
-        condicoes << dataset::sqltext::name(coluna.trimmed()) + QStringLiteral(" = :OLD_") + coluna.trimmed();
+        condicoes << dataset::sqltext::name(coluna.trimmed()) + QStringLiteral(" = :") + NomeDeParametro(coluna.trimmed());
     return QStringLiteral("delete from ") + dataset::sqltext::name(tabela.trimmed()) + QStringLiteral(" where ")
          + condicoes.join(QStringLiteral(" and "));
 }

@@ -308,6 +308,27 @@ private slots:
         QCOMPARE(programa_.consultar(linhas), QStringList({"1|2024-03-05|Z", "3|<null>|C"}));
     }
 
+    // Names that differ only in letter case, or that no parameter can spell, keep
+    // their own values in the installed delete: only the chosen row goes.
+    void deleteFindsItsRowWhateverTheColumnNames()
+    {
+        programa_.db().exec(QStringLiteral("CREATE TABLE T (\"a\" INTEGER, A INTEGER, \"C D\" VARCHAR(5))"));
+        programa_.db().exec(QStringLiteral("INSERT INTO T VALUES (1, 1, 'x')"));
+        programa_.db().exec(QStringLiteral("INSERT INTO T VALUES (1, 2, 'x')"));
+        sys::ScriptedResponder responder;
+        TfrmForm& f = programa_.abrir();
+        escolher(f.Tabela, QStringLiteral("T"));
+        dataset::ClientDataSet& dados = DADOS->TABELA;
+        for (dados.First(); dados.Fields()[1]->AsString() != QStringLiteral("2"); dados.Next())
+            QVERIFY(!dados.Eof());
+
+        f.Deletar->trigger();
+        QTest::mouseClick(f.DBNavigator1->button(dbctrls::nbDelete), Qt::LeftButton);
+
+        QCOMPARE(responder.texts(), QStringList{"Delete record?"});
+        QCOMPARE(programa_.consultar(QStringLiteral("SELECT \"a\", A, \"C D\" FROM T")), QStringList{"1|1|x"});
+    }
+
     // Every way of leaving the open table's records asks before work not stored is lost;
     // No keeps everything as it was.
     void workNotStoredIsNeverDroppedSilently_data()

@@ -118,7 +118,8 @@ private slots:
         QTest::newRow("lower case") << "Itens" << "minha" << "select * from \"Itens\" where \"minha\"" + p1
                                     << "delete from \"Itens\" where \"minha\" = :OLD_minha";
         QTest::newRow("inner quotation mark doubled")
-            << "A\"B" << "C D" << "select * from \"A\"\"B\" where \"C D\"" + p1 << "";
+            << "A\"B" << "C D" << "select * from \"A\"\"B\" where \"C D\"" + p1
+            << "delete from \"A\"\"B\" where \"C D\" = :OLD_C_D";
     }
 
     void namesAreQuotedWhereTheServerNeedsIt()

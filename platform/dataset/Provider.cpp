@@ -378,13 +378,30 @@ private:
             bindOld(*query, change);
             return execute(*query);
         }
-        const auto query = makeQuery(sqltext::deleteMatchingNulls(installed));
+        const sqltext::InstalledDelete statement = sqltext::deleteMatchingNulls(installed);
+        const auto query = makeQuery(statement.sql);
+        for (qsizetype i = 0; i < statement.comparedColumns.size(); ++i)
+            query->setParam(sqltext::comparedColumnParam(i),
+                            change.oldValues[std::size_t(columnNamed(statement.comparedColumns[i]))]);
         for (const QString& param : query->paramNames())
-            query->setParam(param, change.oldValues[std::size_t(columnOfOldParam(param))]);
+            if (!param.startsWith(QStringLiteral("DS_OLD")))
+                query->setParam(param, change.oldValues[std::size_t(columnOfOldParam(param))]);
         return execute(*query);
     }
 
-    // ":OLD_C" names column C.
+    // The column a comparison of the installed delete names, exactly as the server does.
+    int columnNamed(const QString& name) const
+    {
+        for (int i = 0; i < int(columns_.size()); ++i)
+            if (columns_[std::size_t(i)].field == name)
+                return i;
+        for (int i = 0; i < int(columns_.size()); ++i)
+            if (columns_[std::size_t(i)].name == name)
+                return i;
+        throw sys::Exception(QStringLiteral("A coluna %1 da instrução de exclusão não está entre as lidas").arg(name));
+    }
+
+    // ":OLD_C" outside a comparison names column C.
     int columnOfOldParam(const QString& param) const
     {
         static const QString prefix = QStringLiteral("OLD_");

@@ -52,19 +52,47 @@ QString name(const QString& identifier)
     return QLatin1Char('"') + escaped + QLatin1Char('"');
 }
 
-QString deleteMatchingNulls(const QString& deleteSql)
+QString comparedColumnParam(qsizetype index)
+{
+    return QStringLiteral("DS_OLD%1").arg(index + 1);
+}
+
+namespace {
+
+// The column a comparison names: a quoted name as written, a plain one as the
+// server reads it (in capitals).
+QString columnNamed(const QString& written)
+{
+    if (!written.startsWith(QLatin1Char('"')))
+        return written.toUpper();
+    QString inner = written.mid(1, written.size() - 2);
+    return inner.replace(QLatin1String("\"\""), QLatin1String("\""));
+}
+
+} // namespace
+
+InstalledDelete deleteMatchingNulls(const QString& deleteSql)
 {
     static const QRegularExpression comparison(
-        QStringLiteral(R"(("(?:[^"]|"")+"|[\w$]+)\s*=\s*(:OLD_[\w$]+))"),
+        QStringLiteral(R"(("(?:[^"]|"")+"|[\w$]+)\s*=\s*:OLD_[\w$]+)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression rows(QStringLiteral(R"(\bROWS\b)"), QRegularExpression::CaseInsensitiveOption);
     QString sql = deleteSql.trimmed();
     while (sql.endsWith(QLatin1Char(';')))
         sql.chop(1);
-    sql.replace(comparison, QStringLiteral("\\1 IS NOT DISTINCT FROM \\2"));
-    if (!rows.match(sql).hasMatch())
-        sql += QStringLiteral(" ROWS 1");
-    return sql;
+    InstalledDelete result;
+    qsizetype copied = 0;
+    for (const QRegularExpressionMatch& match : comparison.globalMatch(sql)) {
+        result.sql += QStringView(sql).sliced(copied, match.capturedStart() - copied);
+        result.sql += match.captured(1) + QStringLiteral(" IS NOT DISTINCT FROM :")
+                    + comparedColumnParam(result.comparedColumns.size());
+        result.comparedColumns << columnNamed(match.captured(1));
+        copied = match.capturedEnd();
+    }
+    result.sql += QStringView(sql).sliced(copied);
+    if (!rows.match(result.sql).hasMatch())
+        result.sql += QStringLiteral(" ROWS 1");
+    return result;
 }
 
 QString derivedTable(const QString& sql)
