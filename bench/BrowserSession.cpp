@@ -102,6 +102,11 @@ QString BrowserSession::SumMoney() const
     return SomaColuna(QStringLiteral("VALOR"), form_->DS);
 }
 
+int BrowserSession::FindDocument() const
+{
+    return RegistroComDocumento(Tabela().FieldByName(QStringLiteral("NOME")), QString::fromUtf8(LastRowName), -1);
+}
+
 void BrowserSession::FilterContains()
 {
     const QString coluna = QStringLiteral("NOME");

@@ -36,6 +36,9 @@ public:
     bool LocateLastRow();
     // The money sum of VALOR over every cached record, as the browser's Calcula takes it.
     QString SumMoney() const;
+    // The browser's duplicate-document look-up of the last row's name in NOME, in the order
+    // of fetch: the position of the record found, -1 for none.
+    int FindDocument() const;
     // The browser's filter "contem" FilterText on NOME, run by its own button handler.
     void FilterContains();
     // The browser's menu items "Exportar para Html", "Exportar para TXT" and "Copiar para

@@ -34,7 +34,7 @@ constexpr std::int64_t BlobFetchesUpTo = 100'000;
 const std::vector<std::string> FetchOperations = {"fetch_raw",  "fetch_raw_utf8", "fetch_blobs",
                                                   "isql_fetch", "qibase_fetch"};
 const std::vector<std::string> BrowserOperations = {"open",   "size_columns",    "sort_text",   "sort_two",
-                                                    "locate", "sum_money", "filter_contains", "export_html", "export_txt",
+                                                    "locate", "sum_money", "find_document", "filter_contains", "export_html", "export_txt",
                                                     "copy_clipboard"};
 
 std::vector<std::string> AllOperations()
@@ -197,6 +197,12 @@ private:
             QString sum;
             Time("sum_money", [&] { sum = browser.SumMoney(); });
             Require(sum.startsWith(QStringLiteral("R$ ")), "sum_money wrote a money text");
+        }
+        if (Wants("find_document")) {
+            browser.SetOrder(QString());
+            int found = -1;
+            Time("find_document", [&] { found = browser.FindDocument(); });
+            Require(found == browser.RecordCount() - 1, "find_document found the last row alone");
         }
         if (Wants("filter_contains")) {
             Time("filter_contains", [&] { browser.FilterContains(); });

@@ -11,8 +11,10 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace {
 
@@ -67,11 +69,17 @@ QString SemPontuacao(const QString& texto)
     return digitos;
 }
 
-// `texto` without its literals equals `digitos`, compared without making a copy.
-bool MesmoDocumento(QStringView texto, QStringView digitos)
+QChar Caractere(QChar c) { return c; }
+QChar Caractere(char latin1) { return QLatin1Char(latin1); }
+
+// `texto` (a QStringView, or Latin-1 bytes as the cache keeps them) without its
+// literals equals `digitos`, compared without making a copy.
+template <typename Texto>
+bool MesmoDocumento(Texto texto, QStringView digitos)
 {
     qsizetype j = 0;
-    for (QChar c : texto) {
+    for (const auto unidade : texto) {
+        const QChar c = Caractere(unidade);
         if (Pontuacao(c))
             continue;
         if (j == digitos.size() || digitos[j] != c)
@@ -185,9 +193,15 @@ int RegistroComDocumento(const dataset::Field& campo, const QString& documento, 
     const QString digitos = SemPontuacao(documento);
     if (digitos.isEmpty())
         return -1;
-    for (int registro = 0, registros = campo.DataSet().RecordCount(); registro < registros; ++registro)
-        if (registro != exceto && !campo.IsNullAt(registro) && MesmoDocumento(campo.AsStringAt(registro), digitos))
+    for (int registro = 0, registros = campo.DataSet().RecordCount(); registro < registros; ++registro) {
+        if (registro == exceto)
+            continue;
+        // The cached bytes where the cache holds Latin-1, the text otherwise.
+        const std::optional<std::string_view> bytes = campo.Latin1At(registro);
+        if (bytes ? MesmoDocumento(*bytes, digitos)
+                  : !campo.IsNullAt(registro) && MesmoDocumento(QStringView(campo.AsStringAt(registro)), digitos))
             return registro;
+    }
     return -1;
 }
 
@@ -198,9 +212,15 @@ QString SomaColuna(const QString& coluna, const dataset::DataSource& fonte)
         throw sys::Exception(QString::fromUtf8("Não há registros para somar"));
     const dataset::Field& campo = dados->FieldByName(coluna);
     const int casas = CasasDaSoma(campo);
+    // Read in runs of records: exact numbers come straight from the cache.
+    std::array<std::int64_t, 4096> unidades;
     Total total = 0;
-    for (int registro = 0, registros = dados->RecordCount(); registro < registros; ++registro)
-        total += campo.AsUnitsAt(registro, casas);
+    for (int registro = 0, registros = dados->RecordCount(); registro < registros; registro += int(unidades.size())) {
+        const std::span lote(unidades.data(), std::min(unidades.size(), std::size_t(registros - registro)));
+        campo.AsUnitsAt(registro, lote, casas);
+        for (const std::int64_t valor : lote)
+            total += valor;
+    }
     return TextoDinheiro(Centavos(total, casas));
 }
 

@@ -112,6 +112,8 @@ private slots:
         QTest::newRow("beyond 64 bits") << "DECIMAL(18,2)"
                                         << QStringList{"90000000000000000.00", "90000000000000000.00"}
                                         << "R$ 180.000.000.000.000.000,00";
+        QTest::newRow("money kept in 16 bits") << "NUMERIC(4,2)" << QStringList{"-12.34", "99.99", "NULL"}
+                                               << "R$ 87,65";
         QTest::newRow("integers") << "INTEGER" << QStringList{"1", "2", "-10"} << "R$ -7,00";
         QTest::newRow("floating point as money") << "DOUBLE PRECISION" << QStringList{"0.125", "1000000"}
                                                  << "R$ 1.000.000,13";
@@ -127,6 +129,20 @@ private slots:
         preencher(tipo, valores);
         if (!QTest::currentTestFailed())
             QCOMPARE(soma(), texto);
+    }
+
+    // The records are read many at a time: every run counts once, the last short one too.
+    void aSumOverManyRecords()
+    {
+        TABLARO_FRESH_DATABASE(db_);
+        db_->exec(QStringLiteral("CREATE TABLE T (V DECIMAL(18,2))"));
+        db_->exec(QStringLiteral("INSERT INTO T WITH RECURSIVE N (I) AS (SELECT 0 FROM RDB$DATABASE "
+                                 "UNION ALL SELECT I + 1 FROM N WHERE I < 99) "
+                                 "SELECT (A.I * 100 + B.I + 1) / 100.00 FROM N A CROSS JOIN N B"));  // 0,01 to 100,00
+        tabela_.emplace(*db_);
+        tabela_->open(QStringLiteral("select * from T"));
+        QCOMPARE(tabela_->data.RecordCount(), 10000);
+        QCOMPARE(soma(), QStringLiteral("R$ 500.050,00"));
     }
 
     void aTextThatIsNoAmountEndsTheSum_data()

@@ -896,6 +896,30 @@ bool ClientDataSet::cellIsNull(int row, int column) const
     return d->cache->isNull(d->order[std::size_t(row)], column);
 }
 
+std::optional<int> ClientDataSet::cellsExact(int first, int column, std::span<std::int64_t> units) const
+{
+    if (first < 0 || std::size_t(first) + units.size() > std::size_t(d->count()))
+        return std::nullopt;
+    const ColumnLayout& layout = d->cache->layout(column);
+    if (layout.kind != ColumnLayout::Kind::Integer && layout.kind != ColumnLayout::Kind::Decimal)
+        return std::nullopt;
+    d->cache->numbers(std::span(d->order).subspan(std::size_t(first), units.size()), column, units);
+    return layout.digits;
+}
+
+std::optional<std::string_view> ClientDataSet::cellLatin1(int row, int column) const
+{
+    if (row < 0 || row >= d->count() || (d->editing() && row == d->pos))
+        return std::nullopt;
+    const std::uint32_t record = d->order[std::size_t(row)];
+    if (d->cache->layout(column).kind != ColumnLayout::Kind::Text || d->cache->isNull(record, column))
+        return std::nullopt;
+    const TextView text = d->cache->text(record, column);
+    if (text.utf8)
+        return std::nullopt;
+    return text.bytes;
+}
+
 void ClientDataSet::setCellValue(int column, fb::Value value)
 {
     if (!d->editing())

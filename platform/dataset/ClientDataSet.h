@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
 #include <vector>
 
 namespace dataset {
@@ -176,6 +179,14 @@ private:
     // Used by Field.
     fb::Value cellValue(int row, int column) const;  // row in the current order
     bool cellIsNull(int row, int column) const;
+    // Cached cells read as kept, no value built. The Integer or Decimal cells of the
+    // rows from `first` on as units (0 for null), returning their digits; nothing for
+    // another kind or rows beyond the records. The record being edited is read from
+    // the cache like the others: its new value is cellValue's.
+    std::optional<int> cellsExact(int first, int column, std::span<std::int64_t> units) const;
+    // The bytes of a Text cell kept as Latin-1; nothing for a null, another cell and
+    // the record being edited.
+    std::optional<std::string_view> cellLatin1(int row, int column) const;
     void setCellValue(int column, fb::Value value);  // into the record being edited
     int currentRow() const;  // -1 when there is no record
 

@@ -392,7 +392,31 @@ std::int64_t Field::AsIntegerAt(int row) const
 
 std::int64_t Field::AsUnitsAt(int row, int digits) const
 {
-    const fb::Value value = ValueAt(row);
+    std::int64_t units = 0;
+    AsUnitsAt(row, std::span(&units, 1), digits);
+    return units;
+}
+
+void Field::AsUnitsAt(int first, std::span<std::int64_t> units, int digits) const
+{
+    const std::optional<int> cached = dataSet_->cellsExact(first, index_, units);
+    if (!cached) {
+        for (std::size_t i = 0; i < units.size(); ++i)
+            units[i] = unitsOf(ValueAt(first + int(i)), digits);
+        return;
+    }
+    // The record being edited holds its new value outside the cache.
+    const int edited = DataSet().Editing() ? currentRow() - first : -1;
+    if (*cached != digits)
+        for (std::size_t i = 0; i < units.size(); ++i)
+            if (int(i) != edited && !rescale(fb::Decimal{units[i], *cached}, digits, units[i]))
+                incompatible();
+    if (edited >= 0 && std::size_t(edited) < units.size())
+        units[std::size_t(edited)] = unitsOf(ValueAt(first + edited), digits);
+}
+
+std::int64_t Field::unitsOf(const fb::Value& value, int digits) const
+{
     if (const auto* text = std::get_if<QString>(&value)) {
         // A text is read as a number, so an empty text is no amount.
         const std::optional<std::int64_t> units = sys::formats().parseDecimal(text->trimmed(), digits);
@@ -499,6 +523,8 @@ QString Field::EditTextAt(int row) const
     }
     return textOf(value, true);
 }
+
+std::optional<std::string_view> Field::Latin1At(int row) const { return dataSet_->cellLatin1(row, index_); }
 
 bool Field::IsNull() const { return IsNullAt(currentRow()); }
 fb::Value Field::Value() const { return ValueAt(currentRow()); }

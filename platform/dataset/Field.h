@@ -6,6 +6,9 @@
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
 
 namespace fb { struct Column; }
 
@@ -113,11 +116,19 @@ public:
     QString AsStringAt(int row) const;
     std::int64_t AsIntegerAt(int row) const;
     std::int64_t AsUnitsAt(int row, int digits) const;
+    // The units of the records from `first` on, one per element of `units`: AsUnitsAt
+    // of each, exact numbers read straight from the cache (for sums over every record).
+    void AsUnitsAt(int first, std::span<std::int64_t> units, int digits) const;
     double AsFloatAt(int row) const;
     QDate AsDateAt(int row) const;
     QDateTime AsDateTimeAt(int row) const;
     QString DisplayTextAt(int row) const;
     QString EditTextAt(int row) const;
+    // The Latin-1 bytes of a text as the cache keeps them, for scans that would
+    // otherwise build a QString per record. Nothing for a null, for a text beyond
+    // Latin-1, for another type and for the record being edited: read AsStringAt.
+    // The bytes are valid until the data set changes.
+    std::optional<std::string_view> Latin1At(int row) const;
 
 private:
     friend class ClientDataSet;
@@ -127,6 +138,7 @@ private:
     fb::Value converted(const fb::Value& value) const;  // to the one value type of the field's type
     fb::Value parsed(const QString& text) const;
     QString textOf(const fb::Value& value, bool allDecimals) const;
+    std::int64_t unitsOf(const fb::Value& value, int digits) const;
     [[noreturn]] void invalidText(const QString& text) const;
     [[noreturn]] void incompatible() const;
 

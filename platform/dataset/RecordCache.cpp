@@ -107,6 +107,15 @@ public:
         default: return n8_[row];
         }
     }
+    void numbers(std::span<const std::uint32_t> rows, std::span<std::int64_t> out) const
+    {
+        switch (width_) {
+        case 1: gather(n1_, rows, out); break;
+        case 2: gather(n2_, rows, out); break;
+        case 4: gather(n4_, rows, out); break;
+        default: gather(n8_, rows, out); break;
+        }
+    }
     void setNumber(std::uint32_t row, std::int64_t value)
     {
         switch (width_) {
@@ -135,6 +144,13 @@ private:
         if (null)
             nulls_[count_ >> 6] |= std::uint64_t(1) << (count_ & 63);
         ++count_;
+    }
+    // The width is chosen once for the whole run. A null cell keeps a leftover number: it reads 0.
+    template <typename T>
+    void gather(const ChunkedVector<T>& numbers, std::span<const std::uint32_t> rows, std::span<std::int64_t> out) const
+    {
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            out[i] = isNull(rows[i]) ? 0 : std::int64_t(numbers[rows[i]]);
     }
     void pushNumber(std::int64_t value)
     {
@@ -257,6 +273,16 @@ fb::Value RecordCache::value(std::uint32_t row, int column) const
     }
     }
     return {};
+}
+
+void RecordCache::numbers(std::span<const std::uint32_t> rows, int column, std::span<std::int64_t> out) const
+{
+    columns_[std::size_t(column)]->numbers(rows, out);
+}
+
+TextView RecordCache::text(std::uint32_t row, int column) const
+{
+    return columns_[std::size_t(column)]->text(row);
 }
 
 void RecordCache::set(std::uint32_t row, int column, const fb::Value& value)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace fb { class Query; }
@@ -41,6 +42,11 @@ public:
 
     bool isNull(std::uint32_t row, int column) const;
     fb::Value value(std::uint32_t row, int column) const;
+    // Cells as kept, for scans that would otherwise build a value per row: the numbers
+    // of a number-like column at `rows` (an Integer's value, a Decimal's units at the
+    // layout's digits; 0 for a null), the bytes of a non-null Text or Binary cell.
+    void numbers(std::span<const std::uint32_t> rows, int column, std::span<std::int64_t> out) const;
+    TextView text(std::uint32_t row, int column) const;
     // `value` must already be of the column's type (Field converts it), or null.
     void set(std::uint32_t row, int column, const fb::Value& value);
 

@@ -46,6 +46,7 @@ private slots:
     void everyColumnType_data();
     void everyColumnType();
     void moneyIsExact();
+    void cachedLatin1Bytes();
     void setAsString_data();
     void setAsString();
     void sortByTwoColumnsAndBack();
@@ -145,6 +146,41 @@ void TestClientDataSet::moneyIsExact()
     QCOMPARE(valor.DisplayText(), QStringLiteral("R$ 1.234,50"));
     QCOMPARE(valor.DisplayTextAt(3), QStringLiteral("-R$ 0,30"));
     QCOMPARE(w.data.RecNo(), 1);  // reading by row moved nothing
+
+    // Many records a call, at other decimals, the record being edited with its new value.
+    w.data.Next();
+    w.data.Edit();
+    valor.SetAsString(QStringLiteral("-5,55"));
+    std::array<std::int64_t, 3> tenths{};
+    valor.AsUnitsAt(1, tenths, 1);
+    QCOMPARE(tenths, (std::array<std::int64_t, 3>{-56, 2, -3}));
+}
+
+// Scans read the cached bytes of Latin-1 texts; everything else is left to the values.
+void TestClientDataSet::cachedLatin1Bytes()
+{
+    testsupport::TestDatabase db;
+    db.exec(QStringLiteral("CREATE TABLE T (ID INTEGER, NOME VARCHAR(20) CHARACTER SET UTF8)"));
+    db.exec(QString::fromUtf8("EXECUTE BLOCK AS BEGIN INSERT INTO T VALUES (1, 'JOÃO'); "
+                              "INSERT INTO T VALUES (2, NULL); INSERT INTO T VALUES (3, 'ΩMEGA'); END"));
+    testsupport::CachedTable w(db);
+    w.open(QStringLiteral("SELECT * FROM T ORDER BY ID"));
+    const dataset::Field& nome = w.data.FieldByName(QStringLiteral("NOME"));
+    const auto bytes = [&](int row) {
+        const std::string_view kept = nome.Latin1At(row).value_or(std::string_view());
+        return QByteArray(kept.data(), qsizetype(kept.size()));
+    };
+
+    QCOMPARE(bytes(0), QString::fromUtf8("JOÃO").toLatin1());
+    QVERIFY(!nome.Latin1At(1));  // null
+    QVERIFY(!nome.Latin1At(2));  // beyond Latin-1
+    QVERIFY(!w.data.FieldByName(QStringLiteral("ID")).Latin1At(0));
+    QVERIFY(!nome.Latin1At(3));
+    w.data.Edit();
+    w.data.FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("ANA"));
+    QVERIFY(!nome.Latin1At(0));  // the record being edited
+    w.data.Post();
+    QCOMPARE(bytes(0), QByteArray("ANA"));
 }
 
 void TestClientDataSet::setAsString_data()
