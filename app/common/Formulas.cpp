@@ -131,26 +131,11 @@ bool ConfereDigitos(const QString& texto, const std::array<int, N>& pesos1, cons
     return false;
 }
 
-QString Agrupado(Total valor, QChar separador)
-{
-    QString digitos;
-    do {
-        digitos.prepend(QChar(char16_t(u'0' + int(valor % 10))));
-        valor /= 10;
-    } while (valor > 0);
-    for (qsizetype i = digitos.size() - 3; i > 0; i -= 3)
-        digitos.insert(i, separador);
-    return digitos;
-}
-
 // "R$ " and the amount as "%n" writes it: a leading minus, thousands separated, two decimals.
 QString TextoDinheiro(Total centavos)
 {
-    const Total magnitude = centavos < 0 ? -centavos : centavos;
-    const sys::Formats& formatos = sys::formats();
-    return QStringLiteral("R$ ") + (centavos < 0 ? QStringLiteral("-") : QString())
-        + Agrupado(magnitude / 100, formatos.thousandSeparator()) + formatos.decimalSeparator()
-        + QString::number(int(magnitude % 100)).rightJustified(2, QLatin1Char('0'));
+    const auto magnitude = static_cast<unsigned __int128>(centavos < 0 ? -centavos : centavos);
+    return QStringLiteral("R$ ") + (centavos < 0 ? QStringLiteral("-") : QString()) + sys::formats().moneyAmount(magnitude);
 }
 
 // The grid does not repaint while a report reads the records, and comes back however it ends.

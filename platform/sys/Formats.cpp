@@ -1,6 +1,7 @@
 #include "sys/Formats.h"
 
 #include <QRegularExpression>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -34,12 +35,19 @@ std::optional<std::int64_t> rescale(std::int64_t units, int from, int to)
 
 namespace {
 
-QString groupedDigits(std::uint64_t whole, QChar separator)
+// Writes `whole` leftwards from `end`, `separator` between groups of three digits;
+// returns where the text begins.
+template <typename Unsigned>
+char16_t* writeGrouped(Unsigned whole, char16_t separator, char16_t* end)
 {
-    QString digits = QString::number(whole);
-    for (int i = digits.size() - 3; i > 0; i -= 3)
-        digits.insert(i, separator);
-    return digits;
+    for (int written = 0;; ++written) {
+        if (written > 0 && written % 3 == 0)
+            *--end = separator;
+        *--end = char16_t(u'0' + int(whole % 10));
+        whole /= 10;
+        if (whole == 0)
+            return end;
+    }
 }
 
 } // namespace
@@ -110,9 +118,24 @@ QString Formats::money(std::int64_t units, int digits) const
     const std::int64_t cents = *inCents;
     const bool negative = cents < 0;
     const std::uint64_t magnitude = negative ? 0 - std::uint64_t(cents) : std::uint64_t(cents);
-    const QString amount = groupedDigits(magnitude / 100, thousandSeparator_) + decimalSeparator_ +
-                           QString::number(magnitude % 100).rightJustified(2, QLatin1Char('0'));
-    return (negative ? QStringLiteral("-R$ ") : QStringLiteral("R$ ")) + amount;
+    return (negative ? QStringLiteral("-R$ ") : QStringLiteral("R$ ")) + moneyAmount(magnitude);
+}
+
+QString Formats::moneyAmount(unsigned __int128 cents) const
+{
+    // At most 37 whole digits, 12 thousands separators, the decimal separator and two decimals.
+    std::array<char16_t, 52> text;
+    char16_t* const end = text.data() + text.size();
+    end[-1] = char16_t(u'0' + int(cents % 10));
+    end[-2] = char16_t(u'0' + int(cents / 10 % 10));
+    end[-3] = decimalSeparator_.unicode();
+    // 128-bit division is slow: whole parts that fit 64 bits are written in 64 bits.
+    const unsigned __int128 whole = cents / 100;
+    const char16_t separator = thousandSeparator_.unicode();
+    char16_t* const begin = whole <= std::numeric_limits<std::uint64_t>::max()
+                                ? writeGrouped(std::uint64_t(whole), separator, end - 3)
+                                : writeGrouped(whole, separator, end - 3);
+    return QString(reinterpret_cast<const QChar*>(begin), end - begin);
 }
 
 std::optional<QDate> Formats::parseDate(const QString& text) const

@@ -40,6 +40,9 @@ public:
     QString decimal(double value) const;
     // Money text "R$ 1.234,50": thousands separated, two decimals, rounded half away from zero.
     QString money(std::int64_t units, int digits) const;
+    // A count of cents as money writes it, without sign or currency: "1.234,50". Wide
+    // enough for any sum of 64-bit amounts.
+    QString moneyAmount(unsigned __int128 cents) const;
 
     std::optional<QDate> parseDate(const QString& text) const;  // short date format, 2 or 4 digit year
     // Parses "1.234,50", "1234,5" or "12.345.678" (and a leading sign) into units of

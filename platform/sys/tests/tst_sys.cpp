@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <limits>
 #include <stdexcept>
 
 class TestSys : public QObject {
@@ -218,6 +219,10 @@ private slots:
         QTest::newRow("money negative, millions") << f.money(-123456789, 2) << "-R$ 1.234.567,89";
         QTest::newRow("money zero") << f.money(0, 2) << "R$ 0,00";
         QTest::newRow("money too large for cents") << f.money(std::int64_t(9000000000000000000), 0) << "9000000000000000000";
+        QTest::newRow("amount of cents") << f.moneyAmount(5) << "0,05";
+        QTest::newRow("amount beyond 64 bits")
+            << f.moneyAmount(static_cast<unsigned __int128>(std::numeric_limits<std::uint64_t>::max()) * 1000)
+            << "184.467.440.737.095.516.150,00";
         QTest::newRow("decimal") << f.decimal(-5, 2) << "-0,05";
         QTest::newRow("short date") << f.shortDate(QDate(2010, 3, 5)) << "05/03/2010";
         QTest::newRow("long date") << f.longDate(QDate(2010, 3, 5)) << QString::fromUtf8("sexta-feira, 05 de março de 2010");
