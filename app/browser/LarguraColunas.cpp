@@ -5,6 +5,8 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <limits>
 
@@ -15,14 +17,31 @@ constexpr int Latin1 = 256;
 // Absorbs the float sums' own rounding; the advances are multiples of 1/64 pixel.
 constexpr double Folga = 1.0 / 128;
 
+// The character codes of a QString or of Latin-1 bytes.
+int Codigo(QChar c) { return c.unicode(); }
+int Codigo(char c) { return static_cast<unsigned char>(c); }
+
+// The bound's sums count in 64ths of a pixel, the advances' own unit (a table entry is
+// rounded up, should a font give a finer one): integers, exact in any order.
+constexpr double Unidades = 64;
+// A tab's entry: a sum that reaches it has no bound. So has a text some 260,000 pixels
+// wide, measured then all the same.
+constexpr std::int64_t SemLimite = std::int64_t(1) << 24;
+
+std::int32_t EmUnidades(double pixels) { return std::int32_t(std::ceil(pixels * Unidades)); }
+
 } // namespace
 
 struct MedidorLargura::Tabelas {
-    std::vector<float> avanco = std::vector<float>(Latin1);                // each character alone
-    std::vector<float> acrescimo = std::vector<float>(Latin1 * Latin1);    // what a pair adds, never negative
+    // A text's bound is primeiro[c0] + passo[c0][c1] + passo[c1][c2] + ...: a character's
+    // advance, and after the first what its pair with the one before adds (positive
+    // kerning only), one read a character.
+    std::vector<std::int32_t> primeiro = std::vector<std::int32_t>(Latin1);
+    std::vector<std::int32_t> passo = std::vector<std::int32_t>(Latin1 * Latin1);
     float maiorAvanco = 0;     // of any one character
     float maiorAcrescimo = 0;  // of any pair
 };
+
 
 // Measured once per font: every Latin-1 character alone and every pair of them.
 const MedidorLargura::Tabelas& MedidorLargura::TabelasDe(const QFont& fonte)
@@ -33,19 +52,26 @@ const MedidorLargura::Tabelas& MedidorLargura::TabelasDe(const QFont& fonte)
         return **it;
     const QFontMetricsF metricas(fonte);
     auto tabelas = std::make_shared<Tabelas>();
-    for (int c = 0; c < Latin1; ++c)
-        tabelas->avanco[std::size_t(c)] = float(metricas.horizontalAdvance(QString(QChar(c))));
+    std::vector<double> avanco(Latin1);
+    for (int c = 0; c < Latin1; ++c) {
+        avanco[std::size_t(c)] = metricas.horizontalAdvance(QString(QChar(c)));
+        tabelas->primeiro[std::size_t(c)] = EmUnidades(avanco[std::size_t(c)]);
+        tabelas->maiorAvanco = std::max(tabelas->maiorAvanco, float(avanco[std::size_t(c)]));
+    }
     QString par(2, QChar());
     for (int a = 0; a < Latin1; ++a)
         for (int b = 0; b < Latin1; ++b) {
             par[0] = QChar(a);
             par[1] = QChar(b);
-            const double acrescimo = metricas.horizontalAdvance(par) - tabelas->avanco[std::size_t(a)]
-                                   - tabelas->avanco[std::size_t(b)];
-            tabelas->acrescimo[std::size_t(a * Latin1 + b)] = float(std::max(acrescimo, 0.0));
+            const double acrescimo =
+                std::max(metricas.horizontalAdvance(par) - avanco[std::size_t(a)] - avanco[std::size_t(b)], 0.0);
+            tabelas->passo[std::size_t(a * Latin1 + b)] = EmUnidades(avanco[std::size_t(b)] + acrescimo);
+            tabelas->maiorAcrescimo = std::max(tabelas->maiorAcrescimo, float(acrescimo));
         }
-    tabelas->maiorAvanco = *std::max_element(tabelas->avanco.begin(), tabelas->avanco.end());
-    tabelas->maiorAcrescimo = *std::max_element(tabelas->acrescimo.begin(), tabelas->acrescimo.end());
+    const int tab = '\t';
+    tabelas->primeiro[tab] = SemLimite;
+    for (int a = 0; a < Latin1; ++a)
+        tabelas->passo[std::size_t(a * Latin1 + tab)] = SemLimite;
     porFonte.insert(chave, tabelas);
     return *tabelas;
 }
@@ -60,46 +86,96 @@ int MedidorLargura::Largura(const QString& texto)
     return *it;
 }
 
-int MedidorLargura::Limite(const QString& texto) const
+template <typename Texto>
+int MedidorLargura::limite(const Texto& texto) const
 {
-    double soma = Folga;
-    int anterior = -1;
-    for (const QChar c : texto) {
-        const int codigo = c.unicode();
-        // A tab reaches the next tab stop, so its advance depends on where it stands.
-        if (codigo >= Latin1 || c == QLatin1Char('\t'))
+    if (texto.isEmpty())
+        return 0;
+    int anterior = Codigo(texto.front());
+    if (anterior >= Latin1)
+        return std::numeric_limits<int>::max();
+    std::int64_t soma = tabelas_.primeiro[std::size_t(anterior)];
+    for (auto it = texto.begin() + 1; it != texto.end(); ++it) {
+        const int codigo = Codigo(*it);
+        if (codigo >= Latin1)
             return std::numeric_limits<int>::max();
-        soma += tabelas_.avanco[std::size_t(codigo)];
-        if (anterior >= 0)
-            soma += tabelas_.acrescimo[std::size_t(anterior * Latin1 + codigo)];
+        soma += tabelas_.passo[std::size_t(anterior * Latin1 + codigo)];
         anterior = codigo;
     }
+    // A tab reaches the next tab stop, so its advance depends on where it stands.
+    if (soma >= SemLimite)
+        return std::numeric_limits<int>::max();
     // The measure is the exact width rounded; rounding never passes a larger width.
-    return qRound(soma);
+    return qRound(double(soma) / Unidades);
+}
+
+int MedidorLargura::Limite(const QString& texto) const { return limite(QStringView(texto)); }
+int MedidorLargura::Limite(QByteArrayView latin1) const { return limite(latin1); }
+
+int MedidorLargura::limiteDoTamanho(qsizetype caracteres) const
+{
+    const double n = double(caracteres);
+    return qRound(Folga + n * tabelas_.maiorAvanco + std::max(n - 1, 0.0) * tabelas_.maiorAcrescimo);
 }
 
 int MedidorLargura::LimiteGrosseiro(const QString& texto) const
 {
     const bool semTabela = std::any_of(texto.cbegin(), texto.cend(),
                                        [](QChar c) { return c.unicode() >= Latin1 || c == QLatin1Char('\t'); });
-    if (semTabela)
-        return std::numeric_limits<int>::max();
-    const double n = double(texto.size());
-    return qRound(Folga + n * tabelas_.maiorAvanco + std::max(n - 1, 0.0) * tabelas_.maiorAcrescimo);
+    return semTabela ? std::numeric_limits<int>::max() : limiteDoTamanho(texto.size());
 }
 
-std::vector<int> LargurasDasColunas(int colunas, int registros, const std::function<QString(int, int)>& texto,
-                                    MedidorLargura& medidor)
+int MedidorLargura::LimiteGrosseiro(QByteArrayView latin1) const
+{
+    return latin1.contains('\t') ? std::numeric_limits<int>::max() : limiteDoTamanho(latin1.size());
+}
+
+bool MedidorLargura::NaoPassaDe(QByteArrayView latin1, int maximo) const
+{
+    // The coarse bound needs no tab; looked for only when it would settle the text.
+    if (limiteDoTamanho(latin1.size()) <= maximo && !latin1.contains('\t'))
+        return true;
+    return Limite(latin1) <= maximo;
+}
+
+void TextoDaCelula::Definir(const QString& texto)
+{
+    emLatin1 = std::all_of(texto.cbegin(), texto.cend(), [](QChar c) { return c.unicode() < Latin1; });
+    if (emLatin1)
+        latin1 = texto.toLatin1();
+    else
+        outro = texto;
+}
+
+namespace {
+
+// The cell's width when it may be wider than `maximo`, else -1: the bounds first, the
+// coarse one reading no table; the font's measure only when they cannot tell.
+int LarguraAlemDe(MedidorLargura& medidor, const TextoDaCelula& celula, int maximo)
+{
+    if (!celula.emLatin1) {
+        if (medidor.LimiteGrosseiro(celula.outro) <= maximo || medidor.Limite(celula.outro) <= maximo)
+            return -1;
+        return medidor.Largura(celula.outro);
+    }
+    if (medidor.NaoPassaDe(QByteArrayView(celula.latin1), maximo))
+        return -1;
+    return medidor.Largura(QString::fromLatin1(celula.latin1));
+}
+
+} // namespace
+
+std::vector<int> LargurasDasColunas(int colunas, int registros, const TextoDeCelula& texto, MedidorLargura& medidor)
 {
     std::vector<int> larguras(std::size_t(std::max(colunas, 0)), -1);
     int maximo = 0;
+    TextoDaCelula celula;
     for (int coluna = 0; coluna < colunas; ++coluna)
         for (int registro = 0; registro < registros; ++registro) {
-            const QString valor = texto(coluna, registro);
-            // The coarse bound settles most texts without reading the tables.
-            if (medidor.LimiteGrosseiro(valor) <= maximo || medidor.Limite(valor) <= maximo)
-                continue;
-            const int largura = medidor.Largura(valor);
+            celula.latin1.truncate(0);  // keeps its room
+            celula.emLatin1 = true;
+            texto(coluna, registro, celula);
+            const int largura = LarguraAlemDe(medidor, celula, maximo);
             if (largura > maximo) {
                 larguras[std::size_t(coluna)] = largura + MargemColuna;
                 maximo = largura;
@@ -113,15 +189,25 @@ TextosDeEdicao::TextosDeEdicao(std::vector<const dataset::Field*> campos)
 {
 }
 
-QString TextosDeEdicao::operator()(int coluna, int registro)
+void TextosDeEdicao::operator()(int coluna, int registro, TextoDaCelula& celula)
 {
     const dataset::Field& campo = *campos_[std::size_t(coluna)];
-    if (campo.DataType() != dataset::FieldType::Date || campo.IsNullAt(registro))
-        return campo.EditTextAt(registro);
-    QHash<qint64, QString>& datas = datas_[std::size_t(coluna)];
+    if (campo.DataType() != dataset::FieldType::Date || campo.IsNullAt(registro)) {
+        if (!campo.AppendEditTextAt(registro, celula.latin1))
+            celula.Definir(campo.EditTextAt(registro));
+        return;
+    }
+    QHash<qint64, QByteArray>& datas = datas_[std::size_t(coluna)];
     const qint64 dia = campo.AsDateAt(registro).toJulianDay();
     auto it = datas.constFind(dia);
-    if (it == datas.constEnd())
-        it = datas.insert(dia, campo.EditTextAt(registro));
-    return *it;
+    if (it == datas.constEnd()) {
+        TextoDaCelula texto;
+        texto.Definir(campo.EditTextAt(registro));
+        if (!texto.emLatin1) {
+            celula = texto;
+            return;
+        }
+        it = datas.insert(dia, texto.latin1);
+    }
+    celula.latin1 = *it;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHash>
@@ -22,14 +24,21 @@ public:
     // Exactly what the font measures.
     int Largura(const QString& texto);
     // Never less than Largura(texto); a text with a tab or a character above Latin-1 has
-    // no bound (the largest int).
+    // no bound (the largest int). Of Latin-1 bytes, the bound of the text they are.
     int Limite(const QString& texto) const;
+    int Limite(QByteArrayView latin1) const;
     // A coarser bound that reads no table: never less than Limite(texto), every
     // character counted as the widest Latin-1 one with the largest pair addition.
     int LimiteGrosseiro(const QString& texto) const;
+    int LimiteGrosseiro(QByteArrayView latin1) const;
+    // Whether the bounds tell that the Latin-1 text is no wider than `maximo`.
+    bool NaoPassaDe(QByteArrayView latin1, int maximo) const;
 
 private:
     struct Tabelas;
+    template <typename Texto>
+    int limite(const Texto& texto) const;
+    int limiteDoTamanho(qsizetype caracteres) const;
     static const Tabelas& TabelasDe(const QFont& fonte);
 
     QFontMetrics metricas_;
@@ -37,22 +46,32 @@ private:
     QHash<QString, int> larguras_;
 };
 
+// A cell's text as the width rule reads it: Latin-1 bytes when it has no other
+// character (no QString made), else the text itself.
+struct TextoDaCelula {
+    QByteArray latin1;
+    QString outro;
+    bool emLatin1 = true;
+
+    void Definir(const QString& texto);  // in Latin-1 when it fits
+};
+
 // The widths the column rule gives: one running maximum M for the whole pass, from the
 // first column to the last and in each from the first record to the last; a value wider
 // than M makes its column as wide as the value plus 8 pixels and becomes M. `texto`
-// gives the edit text of a cell (column, record). Per column: the new width, or -1 when
-// no value of it beat M (the column keeps its width).
-std::vector<int> LargurasDasColunas(int colunas, int registros, const std::function<QString(int, int)>& texto,
-                                    MedidorLargura& medidor);
+// puts the edit text of a cell (column, record) into a cleared TextoDaCelula. Per column:
+// the new width, or -1 when no value of it beat M (the column keeps its width).
+using TextoDeCelula = std::function<void(int coluna, int registro, TextoDaCelula& celula)>;
+std::vector<int> LargurasDasColunas(int colunas, int registros, const TextoDeCelula& texto, MedidorLargura& medidor);
 
 // The edit texts of fields, cell by cell (column, record). A date column repeats few
 // values: each date's text is made once.
 class TextosDeEdicao {
 public:
     explicit TextosDeEdicao(std::vector<const dataset::Field*> campos);
-    QString operator()(int coluna, int registro);
+    void operator()(int coluna, int registro, TextoDaCelula& celula);
 
 private:
     std::vector<const dataset::Field*> campos_;
-    std::vector<QHash<qint64, QString>> datas_;  // per column, by day number
+    std::vector<QHash<qint64, QByteArray>> datas_;  // per column, by day number; Latin-1
 };

@@ -38,7 +38,12 @@ char ByteWindows1252(char16_t c)
     return '?';
 }
 
-void AcrescentarEscapado(QByteArray& destino, QStringView texto)
+// The characters of a QStringView or the bytes of a Latin-1 text, as code points.
+char16_t Codigo(QChar c) { return c.unicode(); }
+char16_t Codigo(char c) { return static_cast<unsigned char>(c); }
+
+template <typename Texto>
+void AcrescentarEscapado(QByteArray& destino, const Texto& texto)
 {
     // Written in place: an escape takes at most six bytes.
     const qsizetype inicio = destino.size();
@@ -49,16 +54,25 @@ void AcrescentarEscapado(QByteArray& destino, QStringView texto)
         std::memcpy(p, escape, std::size_t(tamanho));
         p += tamanho;
     };
-    for (const QChar c : texto) {
-        switch (c.unicode()) {
+    for (const auto c : texto) {
+        switch (Codigo(c)) {
         case '&': escrever("&amp;", 5); break;
         case '<': escrever("&lt;", 4); break;
         case '>': escrever("&gt;", 4); break;
         case '"': escrever("&quot;", 6); break;
-        default: *p++ = ByteWindows1252(c.unicode()); break;
+        default: *p++ = ByteWindows1252(Codigo(c)); break;
         }
     }
     destino.resize(inicio + (p - comeco));
+}
+
+// Latin-1 bytes already in `destino` from `inicio` on, turned into Windows-1252: only
+// 0x80 to 0x9F differ (control characters in Latin-1).
+void Windows1252DesdeLatin1(QByteArray& destino, qsizetype inicio)
+{
+    for (qsizetype i = inicio; i < destino.size(); ++i)
+        if ((destino.at(i) & 0xE0) == 0x80)
+            destino[i] = ByteWindows1252(Codigo(destino.at(i)));
 }
 
 // Bytes gathered in blocks and sent to the device; a refused write is the system's error.
@@ -85,7 +99,7 @@ public:
             return;
         if (destino_.write(bloco_) != bloco_.size())
             throw sys::Exception(QStringLiteral("Erro ao gravar o relatório: ") + destino_.errorString());
-        bloco_.clear();
+        bloco_.truncate(0);  // keeps the room for the next block
     }
 
 private:
@@ -93,64 +107,80 @@ private:
     QByteArray bloco_;
 };
 
-// Makes the records' text in pieces of consecutive records, several pieces at a time
-// on threads of their own (the fields are read by position, which only reads the
-// cache), and hands the pieces over in order on the calling thread. How far it got is
-// told there too, between rounds, where a refusal cancels the walk.
-template <typename Pedaco>
-void EmPedacos(int total, const ProgressoRelatorio& progresso, const std::function<Pedaco(int de, int ate)>& fazer,
-               const std::function<void(Pedaco&)>& entregar)
-{
-    const int fios = std::clamp(int(std::thread::hardware_concurrency()), 1, MaisFios);
-    for (int inicio = 0; inicio < total; inicio += fios * RegistrosPorPedaco) {
-        if (progresso && !progresso(inicio, total))
-            throw sys::EAbort();
-        std::vector<std::future<Pedaco>> pedacos;
-        for (int de = inicio; de < std::min(total, inicio + fios * RegistrosPorPedaco); de += RegistrosPorPedaco)
-            pedacos.push_back(std::async(std::launch::async, fazer, de, std::min(total, de + RegistrosPorPedaco)));
-        for (std::future<Pedaco>& pedaco : pedacos) {
-            Pedaco feito = pedaco.get();
-            entregar(feito);
-        }
-    }
-}
-
-// A field's texts, record by record. A date column repeats few values: each one's
-// text is made once.
+// A field's texts, record by record, as Latin-1 bytes where they fit. A date column
+// repeats few values: each one's text is made once.
 class TextosDoCampo {
 public:
     explicit TextosDoCampo(const dataset::Field& campo) : campo_(campo) {}
 
     const dataset::Field& campo() const { return campo_; }
-    QString Texto(int registro)
+    // Appends the record's text; false, with nothing appended, for a text beyond Latin-1
+    // (Texto gives it).
+    bool Latin1(int registro, QByteArray& destino)
     {
         if (campo_.DataType() != dataset::FieldType::Date)
-            return campo_.AsStringAt(registro);
+            return campo_.AppendStringAt(registro, destino);
         if (campo_.IsNullAt(registro))
-            return {};
-        const QDate data = campo_.AsDateAt(registro);
-        auto it = datas_.constFind(data.toJulianDay());
-        if (it == datas_.constEnd())
-            it = datas_.insert(data.toJulianDay(), campo_.AsStringAt(registro));
-        return *it;
+            return true;
+        const qint64 dia = campo_.AsDateAt(registro).toJulianDay();
+        auto it = datas_.constFind(dia);
+        if (it == datas_.constEnd()) {
+            QByteArray texto;
+            if (!campo_.AppendStringAt(registro, texto))
+                return false;
+            it = datas_.insert(dia, texto);
+        }
+        destino += *it;
+        return true;
     }
-    QString Dinheiro(int registro) const
+    QString Texto(int registro) const { return campo_.AsStringAt(registro); }
+    void Dinheiro(int registro, QByteArray& destino) const
     {
-        return sys::formats().money(campo_.AsUnitsAt(registro, campo_.Digits()), campo_.Digits());
+        sys::formats().appendMoney(destino, campo_.AsUnitsAt(registro, campo_.Digits()), campo_.Digits());
     }
 
 private:
     const dataset::Field& campo_;
-    QHash<qint64, QString> datas_;
+    QHash<qint64, QByteArray> datas_;
 };
 
-std::vector<TextosDoCampo> TextosDe(const std::vector<const dataset::Field*>& campos)
+using Colunas = std::vector<TextosDoCampo>;
+
+Colunas TextosDe(const std::vector<const dataset::Field*>& campos)
 {
-    std::vector<TextosDoCampo> textos;
+    Colunas textos;
     textos.reserve(campos.size());
     for (const dataset::Field* campo : campos)
         textos.emplace_back(*campo);
     return textos;
+}
+
+// Makes the records' text in pieces of consecutive records, several pieces at a time
+// on threads of their own (the fields are read by position, which only reads the
+// cache), and hands the pieces over in order on the calling thread. How far it got is
+// told there too, between rounds, where a refusal cancels the walk. Each thread keeps
+// its column texts from piece to piece, so a date's text is made once per thread.
+template <typename Pedaco>
+void EmPedacos(int total, const ProgressoRelatorio& progresso, const std::vector<const dataset::Field*>& campos,
+               const std::function<Pedaco(Colunas& colunas, int de, int ate)>& fazer,
+               const std::function<void(Pedaco&)>& entregar)
+{
+    const int fios = std::clamp(int(std::thread::hardware_concurrency()), 1, MaisFios);
+    std::vector<Colunas> colunasDoFio(std::size_t(fios), TextosDe(campos));
+    for (int inicio = 0; inicio < total; inicio += fios * RegistrosPorPedaco) {
+        if (progresso && !progresso(inicio, total))
+            throw sys::EAbort();
+        std::vector<std::future<Pedaco>> pedacos;
+        for (int fio = 0, de = inicio; fio < fios && de < total; ++fio, de += RegistrosPorPedaco) {
+            Colunas& colunas = colunasDoFio[std::size_t(fio)];
+            const int ate = std::min(total, de + RegistrosPorPedaco);
+            pedacos.push_back(std::async(std::launch::async, [&fazer, &colunas, de, ate] { return fazer(colunas, de, ate); }));
+        }
+        for (std::future<Pedaco>& pedaco : pedacos) {
+            Pedaco feito = pedaco.get();
+            entregar(feito);
+        }
+    }
 }
 
 std::vector<const dataset::Field*> CamposDe(const dataset::ClientDataSet& dados, bool soDoHtml)
@@ -162,40 +192,94 @@ std::vector<const dataset::Field*> CamposDe(const dataset::ClientDataSet& dados,
     return campos;
 }
 
-void CelulaHtml(QByteArray& destino, TextosDoCampo& coluna, int registro)
+// The HTML cell's text as Latin-1 in `texto`; false for a text beyond Latin-1. A null
+// is no text, a missing amount too (not "R$ 0,00").
+bool TextoHtml(TextosDoCampo& coluna, int registro, QByteArray& texto)
+{
+    texto.truncate(0);  // keeps its room
+    if (coluna.campo().DataType() != dataset::FieldType::BCD)
+        return coluna.Latin1(registro, texto);
+    if (!coluna.campo().IsNullAt(registro))
+        coluna.Dinheiro(registro, texto);
+    return true;
+}
+
+// `texto` is room for the cell's text, kept from cell to cell.
+void CelulaHtml(QByteArray& destino, TextosDoCampo& coluna, int registro, QByteArray& texto)
 {
     destino += "<td>";
-    if (coluna.campo().IsNullAt(registro)) {
-        destino += '-';  // a missing amount is no amount: not "R$ 0,00"
-    } else {
-        const QString texto = coluna.campo().DataType() == dataset::FieldType::BCD ? coluna.Dinheiro(registro)
-                                                                                    : coluna.Texto(registro);
-        if (texto.isEmpty())
-            destino += '-';
-        else
-            AcrescentarEscapado(destino, texto);
-    }
+    if (!TextoHtml(coluna, registro, texto))
+        AcrescentarEscapado(destino, coluna.Texto(registro));
+    else if (texto.isEmpty())
+        destino += '-';
+    else
+        AcrescentarEscapado(destino, texto);
     destino += "</td>";
     destino += FimDeLinha;
 }
 
-bool SepararaCelulas(const QString& texto)
+template <typename Texto>
+bool SepararaCelulas(const Texto& texto)
 {
-    return std::any_of(texto.cbegin(), texto.cend(), [](QChar c) {
-        return c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('"');
+    return std::any_of(texto.cbegin(), texto.cend(), [](auto c) {
+        return c == u'\t' || c == u'\r' || c == u'\n' || c == u'"';
     });
 }
 
-void CelulaTransferencia(QString& destino, const QString& texto)
+// A cell of the clipboard text, QString or Latin-1 bytes alike.
+template <typename Texto>
+void CelulaTransferencia(Texto& destino, const Texto& texto)
 {
     if (!SepararaCelulas(texto)) {
         destino += texto;
         return;
     }
-    QString citado = texto;
-    citado.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    destino += QLatin1Char('"') + citado + QLatin1Char('"');
+    const typename Texto::value_type aspas(u'"');
+    destino += aspas;
+    for (const auto c : texto) {
+        if (c == aspas)
+            destino += aspas;
+        destino += c;
+    }
+    destino += aspas;
 }
+
+// A record's cells as the clipboard takes them, joined by a tab; gathered as Latin-1
+// bytes, a text beyond Latin-1 as itself.
+class LinhasTransferencia {
+public:
+    void Registro(Colunas& colunas, int registro)
+    {
+        for (std::size_t c = 0; c < colunas.size(); ++c) {
+            if (c > 0)
+                latin1_ += '\t';
+            celula_.truncate(0);
+            if (colunas[c].Latin1(registro, celula_)) {
+                CelulaTransferencia(latin1_, celula_);
+            } else {
+                Passar();
+                CelulaTransferencia(texto_, colunas[c].Texto(registro));
+            }
+        }
+        latin1_ += FimDeLinha;
+    }
+    QString Texto()
+    {
+        Passar();
+        return std::move(texto_);
+    }
+
+private:
+    void Passar()
+    {
+        texto_ += QLatin1StringView(latin1_);
+        latin1_.truncate(0);
+    }
+
+    QString texto_;
+    QByteArray latin1_;
+    QByteArray celula_;
+};
 
 } // namespace
 
@@ -244,14 +328,14 @@ void EscreverHtml(QIODevice& destino, const dataset::ClientDataSet& dados, const
     }
     saida.Linha("</tr>");
     EmPedacos<QByteArray>(
-        dados.RecordCount(), progresso,
-        [&campos](int de, int ate) {
-            std::vector<TextosDoCampo> colunas = TextosDe(campos);
+        dados.RecordCount(), progresso, campos,
+        [](Colunas& colunas, int de, int ate) {
             QByteArray linhas;
+            QByteArray texto;
             for (int registro = de; registro < ate; ++registro) {
                 linhas += "<tr>\r\n";
                 for (TextosDoCampo& coluna : colunas)
-                    CelulaHtml(linhas, coluna, registro);
+                    CelulaHtml(linhas, coluna, registro, texto);
                 linhas += "</tr>\r\n";
             }
             return linhas;
@@ -274,13 +358,16 @@ void EscreverTxt(QIODevice& destino, const dataset::ClientDataSet& dados, const 
     }
     bloco += FimDeLinha;
     EmPedacos<QByteArray>(
-        dados.RecordCount(), progresso,
-        [&campos](int de, int ate) {
-            std::vector<TextosDoCampo> colunas = TextosDe(campos);
+        dados.RecordCount(), progresso, campos,
+        [](Colunas& colunas, int de, int ate) {
             QByteArray linhas;
             for (int registro = de; registro < ate; ++registro) {
                 for (TextosDoCampo& coluna : colunas) {
-                    AcrescentarWindows1252(linhas, coluna.Texto(registro));
+                    const qsizetype inicio = linhas.size();
+                    if (coluna.Latin1(registro, linhas))
+                        Windows1252DesdeLatin1(linhas, inicio);
+                    else
+                        AcrescentarWindows1252(linhas, coluna.Texto(registro));
                     linhas += ' ';
                 }
                 linhas += FimDeLinha;
@@ -303,22 +390,15 @@ QString TextoAreaTransferencia(const std::vector<const dataset::Field*>& campos,
         texto += titulos.join(QLatin1Char('\t')) + fimDeLinha;
     }
     EmPedacos<QString>(
-        int(posicoes.size()), progresso,
-        [&](int de, int ate) {
-            std::vector<TextosDoCampo> colunas = TextosDe(campos);
-            QString linhas;
+        int(posicoes.size()), progresso, campos,
+        [&posicoes](Colunas& colunas, int de, int ate) {
+            LinhasTransferencia linhas;
             for (int i = de; i < ate; ++i) {
                 const int registro = posicoes[std::size_t(i)];
-                if (registro < 0)
-                    continue;  // a marked record that is gone
-                for (std::size_t c = 0; c < colunas.size(); ++c) {
-                    if (c > 0)
-                        linhas += QLatin1Char('\t');
-                    CelulaTransferencia(linhas, colunas[c].Texto(registro));
-                }
-                linhas += fimDeLinha;
+                if (registro >= 0)  // else a marked record that is gone
+                    linhas.Registro(colunas, registro);
             }
-            return linhas;
+            return linhas.Texto();
         },
         [&texto](QString& linhas) { texto += linhas; });
     return texto;

@@ -13,7 +13,8 @@ std::vector<int> Aplicar(const Colunas& colunas, MedidorLargura& medidor)
 {
     const int registros = colunas.empty() ? 0 : int(colunas.front().size());
     return LargurasDasColunas(
-        int(colunas.size()), registros, [&](int c, int r) { return colunas[std::size_t(c)][r]; }, medidor);
+        int(colunas.size()), registros,
+        [&](int c, int r, TextoDaCelula& celula) { celula.Definir(colunas[std::size_t(c)][r]); }, medidor);
 }
 
 // The rule measured the slow way: every cell with the font's own measure.
@@ -131,6 +132,12 @@ private slots:
             const int largura = medidor.Largura(texto);
             QVERIFY2(medidor.Limite(texto) >= largura, qPrintable(texto));
             QVERIFY2(medidor.LimiteGrosseiro(texto) >= medidor.Limite(texto), qPrintable(texto));
+            TextoDaCelula celula;
+            celula.Definir(texto);
+            if (celula.emLatin1) {  // the same bounds read from its bytes
+                QCOMPARE(medidor.Limite(QByteArrayView(celula.latin1)), medidor.Limite(texto));
+                QCOMPARE(medidor.LimiteGrosseiro(QByteArrayView(celula.latin1)), medidor.LimiteGrosseiro(texto));
+            }
             QCOMPARE(largura, QFontMetrics(fonte).horizontalAdvance(texto));
         }
     }

@@ -190,6 +190,36 @@ private slots:
                  QStringLiteral("3\tRJ\r\n1\tSP\r\n"));
     }
 
+    // A text beyond Latin-1 (kept apart in the cache), a Latin-1 control character
+    // (no Windows-1252 one) and the record being edited reach every writer as the
+    // others do.
+    void textsBeyondLatin1AndTheEditedRecord()
+    {
+        dataset::Field& nome = dados().FieldByName(QStringLiteral("NOME"));
+        dados().Edit();
+        nome.SetAsString(QString::fromUtf8("€ \"A\" & 中"));
+        dados().Post();
+        dados().Last();
+        dados().Edit();
+        nome.SetAsString(QString::fromUtf8("x\u0081y"));
+        dados().Post();
+        dados().SetRecNo(2);
+        dados().Edit();  // left editing
+        nome.SetAsString(QString::fromUtf8("ÿ€"));
+        dados().FieldByName(QStringLiteral("SALDO")).SetAsString(QStringLiteral("7,25"));
+
+        const QByteArray html = Html();
+        QVERIFY(html.contains("<td>1</td>\r\n<td>\x80 &quot;A&quot; &amp; ?</td>\r\n<td>SP</td>"));
+        QVERIFY(html.contains("<td>2</td>\r\n<td>\xFF\x80</td>\r\n<td>-</td>\r\n<td>-</td>\r\n<td>R$ 7,25</td>"));
+        QVERIFY(html.contains("<td>3</td>\r\n<td>x?y</td>\r\n<td>RJ</td>"));
+        const QByteArray txt = Txt();
+        QVERIFY(txt.contains("\r\n1 \x80 \"A\" & ? SP 05/03/2024 1234,5 "));
+        QVERIFY(txt.contains("\r\n2 \xFF\x80   7,25      \r\n"));
+        QVERIFY(txt.contains("\r\n3 x?y RJ "));
+        QCOMPARE(TextoAreaTransferencia(Campos({"CODIGO", "NOME", "SALDO"}), Todos(), false),
+                 QString::fromUtf8("1\t\"€ \"\"A\"\" & 中\"\t1234,5\r\n2\tÿ€\t7,25\r\n3\tx\u0081y\t-0,5\r\n"));
+    }
+
     // The reports follow the data set: its ordering and the rows its filter read.
     void orderAndFilterHonoured()
     {

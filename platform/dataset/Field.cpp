@@ -9,6 +9,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -82,16 +83,33 @@ bool fitsWidth(std::int64_t value, int width)
 }
 
 // "1234,5" (trailing zeros dropped) or "1234,50" (all decimals).
+void appendDecimalText(QByteArray& latin1, std::int64_t units, int digits, bool allDecimals)
+{
+    const qsizetype start = latin1.size();
+    sys::formats().appendDecimal(latin1, units, digits);
+    if (allDecimals || digits == 0)
+        return;
+    qsizetype end = latin1.size();
+    while (latin1.at(end - 1) == '0')
+        --end;
+    if (latin1.at(end - 1) == sys::formats().decimalSeparator().toLatin1())
+        --end;
+    latin1.truncate(std::max(end, start));
+}
+
 QString decimalText(std::int64_t units, int digits, bool allDecimals)
 {
-    QString text = sys::formats().decimal(units, digits);
-    if (allDecimals || digits == 0)
-        return text;
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(sys::formats().decimalSeparator()))
-        text.chop(1);
-    return text;
+    QByteArray text;
+    appendDecimalText(text, units, digits, allDecimals);
+    return QString::fromLatin1(text);
+}
+
+bool appendLatin1(QByteArray& latin1, const QString& text)
+{
+    if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0xFF; }))
+        return false;
+    latin1 += text.toLatin1();
+    return true;
 }
 
 // "14:05:09", or "14:05:09,2503" with the server's fraction of a second when it has one.
@@ -342,7 +360,7 @@ QString Field::textOf(const fb::Value& value, bool allDecimals) const
     if (const auto* text = std::get_if<QString>(&value))
         return *text;
     if (const auto* integer = std::get_if<std::int64_t>(&value))
-        return QString::number(*integer);
+        return decimalText(*integer, 0, allDecimals);
     if (const auto* decimal = std::get_if<fb::Decimal>(&value))
         return decimalText(decimal->units, decimal->digits, allDecimals);
     if (const auto* real = std::get_if<double>(&value))
@@ -525,6 +543,28 @@ QString Field::EditTextAt(int row) const
 }
 
 std::optional<std::string_view> Field::Latin1At(int row) const { return dataSet_->cellLatin1(row, index_); }
+
+bool Field::AppendStringAt(int row, QByteArray& latin1) const { return appendText(row, false, latin1); }
+bool Field::AppendEditTextAt(int row, QByteArray& latin1) const { return appendText(row, true, latin1); }
+
+// Cached texts and numbers straight from the cache; any other value, and the record
+// being edited, through its text.
+bool Field::appendText(int row, bool edit, QByteArray& latin1) const
+{
+    if (IsNullAt(row))
+        return true;
+    if (const std::optional<std::string_view> bytes = Latin1At(row)) {
+        latin1.append(bytes->data(), qsizetype(bytes->size()));
+        return true;
+    }
+    std::int64_t units = 0;
+    const bool edited = dataSet_->Editing() && row == currentRow();
+    if (const std::optional<int> digits = edited ? std::nullopt : dataSet_->cellsExact(row, index_, {&units, 1})) {
+        appendDecimalText(latin1, units, *digits, edit);
+        return true;
+    }
+    return appendLatin1(latin1, edit ? EditTextAt(row) : AsStringAt(row));
+}
 
 bool Field::IsNull() const { return IsNullAt(currentRow()); }
 fb::Value Field::Value() const { return ValueAt(currentRow()); }

@@ -2,6 +2,7 @@
 
 #include "fb/Value.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -129,6 +130,11 @@ public:
     // Latin-1, for another type and for the record being edited: read AsStringAt.
     // The bytes are valid until the data set changes.
     std::optional<std::string_view> Latin1At(int row) const;
+    // The texts of AsStringAt and EditTextAt appended to `latin1` as Latin-1 bytes, for
+    // writers of bytes walking many records: a cached text or number makes no QString.
+    // False, with nothing appended, when the text holds a character beyond Latin-1.
+    bool AppendStringAt(int row, QByteArray& latin1) const;
+    bool AppendEditTextAt(int row, QByteArray& latin1) const;
 
 private:
     friend class ClientDataSet;
@@ -139,6 +145,7 @@ private:
     fb::Value parsed(const QString& text) const;
     QString textOf(const fb::Value& value, bool allDecimals) const;
     std::int64_t unitsOf(const fb::Value& value, int digits) const;
+    bool appendText(int row, bool edit, QByteArray& latin1) const;
     [[noreturn]] void invalidText(const QString& text) const;
     [[noreturn]] void incompatible() const;
 

@@ -35,19 +35,46 @@ std::optional<std::int64_t> rescale(std::int64_t units, int from, int to)
 
 namespace {
 
-// Writes `whole` leftwards from `end`, `separator` between groups of three digits;
-// returns where the text begins.
-template <typename Unsigned>
-char16_t* writeGrouped(Unsigned whole, char16_t separator, char16_t* end)
+// Writes `whole` leftwards from `end`, `separator` (when not 0) between groups of
+// three digits; returns where the text begins. For QString's and for Latin-1 bytes.
+template <typename Char, typename Unsigned>
+Char* writeGrouped(Unsigned whole, Char separator, Char* end)
 {
     for (int written = 0;; ++written) {
-        if (written > 0 && written % 3 == 0)
+        if (separator && written > 0 && written % 3 == 0)
             *--end = separator;
-        *--end = char16_t(u'0' + int(whole % 10));
+        *--end = Char(u'0' + int(whole % 10));
         whole /= 10;
         if (whole == 0)
             return end;
     }
+}
+
+// "1.234,50" of a count of cents, written leftwards from `end`; returns where it begins.
+// At most 37 whole digits, 12 thousands separators, the decimal separator and two decimals.
+constexpr int AmountLength = 52;
+template <typename Char>
+Char* writeAmount(unsigned __int128 cents, Char decimalSeparator, Char thousandSeparator, Char* end)
+{
+    end[-1] = Char(u'0' + int(cents % 10));
+    end[-2] = Char(u'0' + int(cents / 10 % 10));
+    end[-3] = decimalSeparator;
+    // 128-bit division is slow: whole parts that fit 64 bits are written in 64 bits.
+    const unsigned __int128 whole = cents / 100;
+    return whole <= std::numeric_limits<std::uint64_t>::max()
+               ? writeGrouped(std::uint64_t(whole), thousandSeparator, end - 3)
+               : writeGrouped(whole, thousandSeparator, end - 3);
+}
+
+// The digits of `value`, at least `width` of them (zeros in front).
+void appendDigits(QByteArray& out, std::uint64_t value, int width = 1)
+{
+    char digits[20];
+    char* const end = digits + sizeof digits;
+    const char* const begin = writeGrouped(value, '\0', end);
+    for (qsizetype missing = width - (end - begin); missing > 0; --missing)
+        out += '0';
+    out.append(begin, end - begin);
 }
 
 } // namespace
@@ -94,13 +121,23 @@ QString Formats::longDate(const QDate& date) const
 
 QString Formats::decimal(std::int64_t units, int digits) const
 {
+    QByteArray text;
+    appendDecimal(text, units, digits);
+    return QString::fromLatin1(text);
+}
+
+void Formats::appendDecimal(QByteArray& latin1, std::int64_t units, int digits) const
+{
     const bool negative = units < 0;
     const std::uint64_t magnitude = negative ? 0 - std::uint64_t(units) : std::uint64_t(units);
     const std::uint64_t divisor = std::uint64_t(powerOfTen(digits));
-    QString text = QString::number(magnitude / divisor);
-    if (digits > 0)
-        text += decimalSeparator_ + QString::number(magnitude % divisor).rightJustified(digits, QLatin1Char('0'));
-    return negative ? QLatin1Char('-') + text : text;
+    if (negative)
+        latin1 += '-';
+    appendDigits(latin1, magnitude / divisor);
+    if (digits > 0) {
+        latin1 += decimalSeparator_.toLatin1();
+        appendDigits(latin1, magnitude % divisor, digits);
+    }
 }
 
 QString Formats::decimal(double value) const
@@ -112,29 +149,33 @@ QString Formats::decimal(double value) const
 
 QString Formats::money(std::int64_t units, int digits) const
 {
+    QByteArray text;
+    appendMoney(text, units, digits);
+    return QString::fromLatin1(text);
+}
+
+void Formats::appendMoney(QByteArray& latin1, std::int64_t units, int digits) const
+{
     const std::optional<std::int64_t> inCents = rescale(units, digits, 2);
-    if (!inCents)
-        return decimal(units, digits);  // beyond what cents can count: the plain number
+    if (!inCents) {
+        appendDecimal(latin1, units, digits);  // beyond what cents can count: the plain number
+        return;
+    }
     const std::int64_t cents = *inCents;
     const bool negative = cents < 0;
     const std::uint64_t magnitude = negative ? 0 - std::uint64_t(cents) : std::uint64_t(cents);
-    return (negative ? QStringLiteral("-R$ ") : QStringLiteral("R$ ")) + moneyAmount(magnitude);
+    latin1 += negative ? "-R$ " : "R$ ";
+    std::array<char, AmountLength> text;
+    char* const end = text.data() + text.size();
+    const char* const begin = writeAmount(magnitude, decimalSeparator_.toLatin1(), thousandSeparator_.toLatin1(), end);
+    latin1.append(begin, end - begin);
 }
 
 QString Formats::moneyAmount(unsigned __int128 cents) const
 {
-    // At most 37 whole digits, 12 thousands separators, the decimal separator and two decimals.
-    std::array<char16_t, 52> text;
+    std::array<char16_t, AmountLength> text;
     char16_t* const end = text.data() + text.size();
-    end[-1] = char16_t(u'0' + int(cents % 10));
-    end[-2] = char16_t(u'0' + int(cents / 10 % 10));
-    end[-3] = decimalSeparator_.unicode();
-    // 128-bit division is slow: whole parts that fit 64 bits are written in 64 bits.
-    const unsigned __int128 whole = cents / 100;
-    const char16_t separator = thousandSeparator_.unicode();
-    char16_t* const begin = whole <= std::numeric_limits<std::uint64_t>::max()
-                                ? writeGrouped(std::uint64_t(whole), separator, end - 3)
-                                : writeGrouped(whole, separator, end - 3);
+    const char16_t* const begin = writeAmount(cents, decimalSeparator_.unicode(), thousandSeparator_.unicode(), end);
     return QString(reinterpret_cast<const QChar*>(begin), end - begin);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
@@ -43,6 +44,10 @@ public:
     // A count of cents as money writes it, without sign or currency: "1.234,50". Wide
     // enough for any sum of 64-bit amounts.
     QString moneyAmount(unsigned __int128 cents) const;
+    // The same texts of decimal(units, digits) and money appended as Latin-1 bytes, for
+    // writers of bytes that make many of them.
+    void appendDecimal(QByteArray& latin1, std::int64_t units, int digits) const;
+    void appendMoney(QByteArray& latin1, std::int64_t units, int digits) const;
 
     std::optional<QDate> parseDate(const QString& text) const;  // short date format, 2 or 4 digit year
     // Parses "1.234,50", "1234,5" or "12.345.678" (and a leading sign) into units of

@@ -70,6 +70,7 @@ private slots:
     void defaultsOfANewRecordAreNoChange();
     void errorOfAfterPostReachesTheCaller();
     void cursorStaysWhileTheRecordIsStored();
+    void textBytesOfStoredAndEditedRecords();
 };
 
 void TestClientDataSet::everyColumnType_data()
@@ -123,6 +124,14 @@ void TestClientDataSet::everyColumnType()
     QCOMPARE(field.Size(), size);
     QCOMPARE(column(w.data, QStringLiteral("C")), (QStringList{text, QStringLiteral("<null>")}));
     QCOMPARE(field.AsString(), text);
+    // The byte form of both texts, for writers of bytes: the same characters, nothing for a null.
+    for (int row : {0, 1}) {
+        QByteArray bytes("x"), editBytes("x");
+        QVERIFY(field.AppendStringAt(row, bytes));
+        QVERIFY(field.AppendEditTextAt(row, editBytes));
+        QCOMPARE(bytes, "x" + field.AsStringAt(row).toLatin1());
+        QCOMPARE(editBytes, "x" + field.EditTextAt(row).toLatin1());
+    }
 }
 
 void TestClientDataSet::moneyIsExact()
@@ -641,6 +650,38 @@ void TestClientDataSet::singleByteDatabasesKeepTheirCharacters()
     QCOMPARE(column(w.data, QStringLiteral("NOME")), QStringList{text});
     QCOMPARE(column(w.data, QStringLiteral("OBS")), QStringList{text});
     QCOMPARE(db.rows(QStringLiteral("SELECT NOME FROM PESSOAS")), QStringList{text});  // read over UTF8
+}
+
+// A text beyond Latin-1 has no Latin-1 bytes; the record being edited gives its
+// buffer's texts, not the cached ones.
+void TestClientDataSet::textBytesOfStoredAndEditedRecords()
+{
+    testsupport::TestDatabase db;
+    db.exec(QStringLiteral("CREATE TABLE T (C VARCHAR(10), N NUMERIC(10,2))"));
+    db.exec(QStringLiteral("INSERT INTO T VALUES ('a', 1.5)"));
+    db.exec(QStringLiteral("INSERT INTO T VALUES ('b', 2)"));
+    testsupport::CachedTable w(db);
+    w.open(QStringLiteral("SELECT * FROM T"));
+    dataset::Field& c = w.data.FieldByName(QStringLiteral("C"));
+    dataset::Field& n = w.data.FieldByName(QStringLiteral("N"));
+    w.data.Edit();
+    c.SetAsString(QString::fromUtf8("€ 5"));
+    w.data.Post();
+    w.data.Next();
+    w.data.Edit();
+    c.SetAsString(QString::fromUtf8("ÿ"));
+    n.SetAsString(QStringLiteral("7,25"));
+
+    QByteArray bytes("x");
+    QVERIFY(!c.AppendStringAt(0, bytes));
+    QVERIFY(!c.AppendEditTextAt(0, bytes));
+    QCOMPARE(bytes, QByteArray("x"));
+    QVERIFY(c.AppendStringAt(1, bytes) && n.AppendStringAt(1, bytes) && n.AppendEditTextAt(1, bytes));
+    QCOMPARE(bytes, QByteArray("x\xFF" "7,25" "7,25"));
+    w.data.Cancel();
+    bytes.clear();
+    QVERIFY(c.AppendStringAt(1, bytes) && n.AppendStringAt(1, bytes) && n.AppendEditTextAt(1, bytes));
+    QCOMPARE(bytes, QByteArray("b" "2" "2,00"));
 }
 
 QTEST_GUILESS_MAIN(TestClientDataSet)
