@@ -141,10 +141,12 @@ bool MedidorLargura::NaoPassaDe(QByteArrayView latin1, int maximo) const
 void TextoDaCelula::Definir(const QString& texto)
 {
     emLatin1 = std::all_of(texto.cbegin(), texto.cend(), [](QChar c) { return c.unicode() < Latin1; });
-    if (emLatin1)
-        latin1 = texto.toLatin1();
-    else
+    if (emLatin1) {
+        espaco = texto.toLatin1();
+        latin1 = espaco;
+    } else {
         outro = texto;
+    }
 }
 
 namespace {
@@ -158,7 +160,7 @@ int LarguraAlemDe(MedidorLargura& medidor, const TextoDaCelula& celula, int maxi
             return -1;
         return medidor.Largura(celula.outro);
     }
-    if (medidor.NaoPassaDe(QByteArrayView(celula.latin1), maximo))
+    if (medidor.NaoPassaDe(celula.latin1, maximo))
         return -1;
     return medidor.Largura(QString::fromLatin1(celula.latin1));
 }
@@ -172,8 +174,6 @@ std::vector<int> LargurasDasColunas(int colunas, int registros, const TextoDeCel
     TextoDaCelula celula;
     for (int coluna = 0; coluna < colunas; ++coluna)
         for (int registro = 0; registro < registros; ++registro) {
-            celula.latin1.truncate(0);  // keeps its room
-            celula.emLatin1 = true;
             texto(coluna, registro, celula);
             const int largura = LarguraAlemDe(medidor, celula, maximo);
             if (largura > maximo) {
@@ -189,25 +189,26 @@ TextosDeEdicao::TextosDeEdicao(std::vector<const dataset::Field*> campos)
 {
 }
 
+// A text as the cache keeps it; a date's text made once; any other written into the
+// cell's room.
 void TextosDeEdicao::operator()(int coluna, int registro, TextoDaCelula& celula)
 {
     const dataset::Field& campo = *campos_[std::size_t(coluna)];
-    if (campo.DataType() != dataset::FieldType::Date || campo.IsNullAt(registro)) {
-        if (!campo.AppendEditTextAt(registro, celula.latin1))
-            celula.Definir(campo.EditTextAt(registro));
+    celula.emLatin1 = true;
+    if (const std::optional<std::string_view> guardado = campo.Latin1At(registro)) {
+        celula.latin1 = QByteArrayView(guardado->data(), qsizetype(guardado->size()));
         return;
     }
-    QHash<qint64, QByteArray>& datas = datas_[std::size_t(coluna)];
-    const qint64 dia = campo.AsDateAt(registro).toJulianDay();
-    auto it = datas.constFind(dia);
-    if (it == datas.constEnd()) {
-        TextoDaCelula texto;
-        texto.Definir(campo.EditTextAt(registro));
-        if (!texto.emLatin1) {
-            celula = texto;
-            return;
-        }
-        it = datas.insert(dia, texto.latin1);
+    const bool data = campo.DataType() == dataset::FieldType::Date && !campo.IsNullAt(registro);
+    TextosDasDatas& datas = datas_[std::size_t(coluna)];
+    const qint64 dia = data ? campo.AsDateAt(registro).toJulianDay() : 0;
+    celula.latin1 = data ? datas.Texto(dia) : QByteArrayView();
+    if (!celula.latin1.isEmpty())
+        return;
+    celula.espaco.truncate(0);  // keeps its room
+    if (!campo.AppendEditTextAt(registro, celula.espaco)) {
+        celula.Definir(campo.EditTextAt(registro));
+        return;
     }
-    celula.latin1 = *it;
+    celula.latin1 = data ? datas.Guardar(dia, celula.espaco) : QByteArrayView(celula.espaco);
 }

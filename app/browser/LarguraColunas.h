@@ -4,6 +4,8 @@
 #include <QByteArrayView>
 #include <QFont>
 #include <QFontMetrics>
+#include "common/TextosDasDatas.h"
+
 #include <QHash>
 #include <QString>
 #include <functional>
@@ -49,7 +51,8 @@ private:
 // A cell's text as the width rule reads it: Latin-1 bytes when it has no other
 // character (no QString made), else the text itself.
 struct TextoDaCelula {
-    QByteArray latin1;
+    QByteArrayView latin1;  // the bytes where they are, in `espaco` or elsewhere
+    QByteArray espaco;      // room for a text made for the cell, kept from cell to cell
     QString outro;
     bool emLatin1 = true;
 
@@ -59,7 +62,7 @@ struct TextoDaCelula {
 // The widths the column rule gives: one running maximum M for the whole pass, from the
 // first column to the last and in each from the first record to the last; a value wider
 // than M makes its column as wide as the value plus 8 pixels and becomes M. `texto`
-// puts the edit text of a cell (column, record) into a cleared TextoDaCelula. Per column:
+// puts the edit text of a cell (column, record) into a TextoDaCelula. Per column:
 // the new width, or -1 when no value of it beat M (the column keeps its width).
 using TextoDeCelula = std::function<void(int coluna, int registro, TextoDaCelula& celula)>;
 std::vector<int> LargurasDasColunas(int colunas, int registros, const TextoDeCelula& texto, MedidorLargura& medidor);
@@ -73,5 +76,5 @@ public:
 
 private:
     std::vector<const dataset::Field*> campos_;
-    std::vector<QHash<qint64, QByteArray>> datas_;  // per column, by day number; Latin-1
+    std::vector<TextosDasDatas> datas_;  // per column
 };

@@ -1,17 +1,20 @@
 #include "common/Relatorio.h"
 
+#include "common/TextosDasDatas.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/Field.h"
 #include "sys/Exception.h"
 #include "sys/Formats.h"
 
-#include <QHash>
 #include <QIODevice>
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <future>
+#include <optional>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -28,7 +31,7 @@ constexpr char16_t Faixa80[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
-char ByteWindows1252(char16_t c)
+constexpr char ByteWindows1252(char16_t c)
 {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
         return char(c);
@@ -38,38 +41,83 @@ char ByteWindows1252(char16_t c)
     return '?';
 }
 
+// The escape of a character the HTML report does not write as itself.
+constexpr std::string_view Escape(char16_t c)
+{
+    switch (c) {
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '"': return "&quot;";
+    default: return {};
+    }
+}
+
 // The characters of a QStringView or the bytes of a Latin-1 text, as code points.
 char16_t Codigo(QChar c) { return c.unicode(); }
 char16_t Codigo(char c) { return static_cast<unsigned char>(c); }
 
-template <typename Texto>
-void AcrescentarEscapado(QByteArray& destino, const Texto& texto)
+// Latin-1 bytes that a report writes as they are, in Windows-1252 and escaped alike.
+constexpr std::array<bool, 256> ComoSaoNoHtml = [] {
+    std::array<bool, 256> tabela{};
+    for (int b = 0; b < 256; ++b)
+        tabela[std::size_t(b)] = Escape(char16_t(b)).empty() && ByteWindows1252(char16_t(b)) == char(b);
+    return tabela;
+}();
+
+char* Copiado(char* p, std::string_view texto)
 {
-    // Written in place: an escape takes at most six bytes.
-    const qsizetype inicio = destino.size();
-    destino.resize(inicio + 6 * texto.size());
-    char* const comeco = destino.data() + inicio;
-    char* p = comeco;
-    const auto escrever = [&p](const char* escape, int tamanho) {
-        std::memcpy(p, escape, std::size_t(tamanho));
-        p += tamanho;
-    };
-    for (const auto c : texto) {
-        switch (Codigo(c)) {
-        case '&': escrever("&amp;", 5); break;
-        case '<': escrever("&lt;", 4); break;
-        case '>': escrever("&gt;", 4); break;
-        case '"': escrever("&quot;", 6); break;
-        default: *p++ = ByteWindows1252(Codigo(c)); break;
-        }
-    }
-    destino.resize(inicio + (p - comeco));
+    if (!texto.empty())
+        std::memcpy(p, texto.data(), texto.size());
+    return p + texto.size();
 }
 
-// Latin-1 bytes already in `destino` from `inicio` on, turned into Windows-1252: only
-// 0x80 to 0x9F differ (control characters in Latin-1).
-void Windows1252DesdeLatin1(QByteArray& destino, qsizetype inicio)
+// Writes the text escaped at `p`, at most six bytes a character; returns where it ends.
+template <typename Texto>
+char* Escapado(char* p, const Texto& texto)
 {
+    for (const auto c : texto) {
+        if (const std::string_view escape = Escape(Codigo(c)); !escape.empty()) {
+            p = Copiado(p, escape);
+        } else {
+            *p++ = ByteWindows1252(Codigo(c));
+        }
+    }
+    return p;
+}
+
+// The same of Latin-1 bytes: the runs written as they are go over whole.
+char* Escapado(char* p, QByteArrayView latin1)
+{
+    const char* de = latin1.begin();
+    while (de != latin1.end()) {
+        const char* ate = std::find_if(de, latin1.end(), [](char b) { return !ComoSaoNoHtml[Codigo(b)]; });
+        p = Copiado(p, std::string_view(de, std::size_t(ate - de)));
+        if (ate == latin1.end())
+            break;
+        p = Escapado(p, QLatin1StringView(ate, 1));
+        de = ate + 1;
+    }
+    return p;
+}
+
+// `texto` escaped between `antes` and `depois`, written at the end of `destino` in one go.
+template <typename Texto>
+void AcrescentarEscapado(QByteArray& destino, const Texto& texto, std::string_view antes = {},
+                         std::string_view depois = {})
+{
+    const qsizetype inicio = destino.size();
+    destino.resize(inicio + qsizetype(antes.size() + 6 * std::size_t(texto.size()) + depois.size()));
+    char* const fim = Copiado(Escapado(Copiado(destino.data() + inicio, antes), texto), depois);
+    destino.resize(fim - destino.constData());
+}
+
+// Latin-1 bytes appended as Windows-1252: only 0x80 to 0x9F differ (control characters
+// in Latin-1).
+void AcrescentarDeLatin1(QByteArray& destino, QByteArrayView latin1)
+{
+    const qsizetype inicio = destino.size();
+    destino.append(latin1);
     for (qsizetype i = inicio; i < destino.size(); ++i)
         if ((destino.at(i) & 0xE0) == 0x80)
             destino[i] = ByteWindows1252(Codigo(destino.at(i)));
@@ -86,62 +134,74 @@ public:
         bloco_ += texto;
         bloco_ += FimDeLinha;
     }
-    // A piece made elsewhere; sent on once enough has gathered.
+    // A piece made elsewhere: gathered while small, else sent on as it is.
     void Acrescentar(const QByteArray& pedaco)
     {
-        bloco_ += pedaco;
-        if (bloco_.size() >= TamanhoDoBloco)
-            Enviar();
+        if (bloco_.size() + pedaco.size() < TamanhoDoBloco) {
+            bloco_ += pedaco;
+            return;
+        }
+        Enviar();
+        Escrever(pedaco);
     }
     void Enviar()
     {
-        if (bloco_.isEmpty())
-            return;
-        if (destino_.write(bloco_) != bloco_.size())
-            throw sys::Exception(QStringLiteral("Erro ao gravar o relatório: ") + destino_.errorString());
+        Escrever(bloco_);
         bloco_.truncate(0);  // keeps the room for the next block
     }
 
 private:
+    void Escrever(const QByteArray& bytes)
+    {
+        if (!bytes.isEmpty() && destino_.write(bytes) != bytes.size())
+            throw sys::Exception(QStringLiteral("Erro ao gravar o relatório: ") + destino_.errorString());
+    }
+
     QIODevice& destino_;
     QByteArray bloco_;
 };
 
-// A field's texts, record by record, as Latin-1 bytes where they fit. A date column
-// repeats few values: each one's text is made once.
+// A field's texts, record by record, as Latin-1 bytes where they fit.
 class TextosDoCampo {
 public:
     explicit TextosDoCampo(const dataset::Field& campo) : campo_(campo) {}
 
     const dataset::Field& campo() const { return campo_; }
-    // Appends the record's text; false, with nothing appended, for a text beyond Latin-1
-    // (Texto gives it).
-    bool Latin1(int registro, QByteArray& destino)
+    // The record's text as Latin-1 bytes: where the cache keeps it, a date's text made
+    // once, any other written into `espaco`. Nothing for a text beyond Latin-1 (Texto
+    // gives it).
+    std::optional<QByteArrayView> Latin1(int registro, QByteArray& espaco)
     {
-        if (campo_.DataType() != dataset::FieldType::Date)
-            return campo_.AppendStringAt(registro, destino);
-        if (campo_.IsNullAt(registro))
-            return true;
-        const qint64 dia = campo_.AsDateAt(registro).toJulianDay();
-        auto it = datas_.constFind(dia);
-        if (it == datas_.constEnd()) {
-            QByteArray texto;
-            if (!campo_.AppendStringAt(registro, texto))
-                return false;
-            it = datas_.insert(dia, texto);
-        }
-        destino += *it;
-        return true;
+        if (const std::optional<std::string_view> guardado = campo_.Latin1At(registro))
+            return QByteArrayView(guardado->data(), qsizetype(guardado->size()));
+        espaco.truncate(0);  // keeps its room
+        if (campo_.DataType() == dataset::FieldType::Date && !campo_.IsNullAt(registro))
+            return Data(registro, espaco);
+        if (!campo_.AppendStringAt(registro, espaco))
+            return std::nullopt;
+        return QByteArrayView(espaco);
     }
     QString Texto(int registro) const { return campo_.AsStringAt(registro); }
-    void Dinheiro(int registro, QByteArray& destino) const
+    QByteArrayView Dinheiro(int registro, QByteArray& espaco) const
     {
-        sys::formats().appendMoney(destino, campo_.AsUnitsAt(registro, campo_.Digits()), campo_.Digits());
+        espaco.truncate(0);
+        sys::formats().appendMoney(espaco, campo_.AsUnitsAt(registro, campo_.Digits()), campo_.Digits());
+        return espaco;
     }
 
 private:
+    std::optional<QByteArrayView> Data(int registro, QByteArray& espaco)
+    {
+        const qint64 dia = campo_.AsDateAt(registro).toJulianDay();
+        if (const QByteArrayView feito = datas_.Texto(dia); !feito.isEmpty())
+            return feito;
+        if (!campo_.AppendStringAt(registro, espaco))
+            return std::nullopt;
+        return datas_.Guardar(dia, espaco);
+    }
+
     const dataset::Field& campo_;
-    QHash<qint64, QByteArray> datas_;
+    TextosDasDatas datas_;
 };
 
 using Colunas = std::vector<TextosDoCampo>;
@@ -157,9 +217,10 @@ Colunas TextosDe(const std::vector<const dataset::Field*>& campos)
 
 // Makes the records' text in pieces of consecutive records, several pieces at a time
 // on threads of their own (the fields are read by position, which only reads the
-// cache), and hands the pieces over in order on the calling thread. How far it got is
-// told there too, between rounds, where a refusal cancels the walk. Each thread keeps
-// its column texts from piece to piece, so a date's text is made once per thread.
+// cache), and hands the pieces over in order on the calling thread while the next
+// round is made. How far it got is told there too, between rounds, where a refusal
+// cancels the walk. Each thread keeps its column texts from piece to piece, so a
+// date's text is made once per thread.
 template <typename Pedaco>
 void EmPedacos(int total, const ProgressoRelatorio& progresso, const std::vector<const dataset::Field*>& campos,
                const std::function<Pedaco(Colunas& colunas, int de, int ate)>& fazer,
@@ -167,6 +228,7 @@ void EmPedacos(int total, const ProgressoRelatorio& progresso, const std::vector
 {
     const int fios = std::clamp(int(std::thread::hardware_concurrency()), 1, MaisFios);
     std::vector<Colunas> colunasDoFio(std::size_t(fios), TextosDe(campos));
+    std::vector<Pedaco> feitos;  // of the round before
     for (int inicio = 0; inicio < total; inicio += fios * RegistrosPorPedaco) {
         if (progresso && !progresso(inicio, total))
             throw sys::EAbort();
@@ -176,11 +238,14 @@ void EmPedacos(int total, const ProgressoRelatorio& progresso, const std::vector
             const int ate = std::min(total, de + RegistrosPorPedaco);
             pedacos.push_back(std::async(std::launch::async, [&fazer, &colunas, de, ate] { return fazer(colunas, de, ate); }));
         }
-        for (std::future<Pedaco>& pedaco : pedacos) {
-            Pedaco feito = pedaco.get();
+        for (Pedaco& feito : feitos)
             entregar(feito);
-        }
+        feitos.clear();
+        for (std::future<Pedaco>& pedaco : pedacos)
+            feitos.push_back(pedaco.get());
     }
+    for (Pedaco& feito : feitos)
+        entregar(feito);
 }
 
 std::vector<const dataset::Field*> CamposDe(const dataset::ClientDataSet& dados, bool soDoHtml)
@@ -192,49 +257,47 @@ std::vector<const dataset::Field*> CamposDe(const dataset::ClientDataSet& dados,
     return campos;
 }
 
-// The HTML cell's text as Latin-1 in `texto`; false for a text beyond Latin-1. A null
-// is no text, a missing amount too (not "R$ 0,00").
-bool TextoHtml(TextosDoCampo& coluna, int registro, QByteArray& texto)
+// The HTML cell's text as Latin-1; nothing for a text beyond Latin-1. A null is no
+// text, a missing amount too (not "R$ 0,00").
+std::optional<QByteArrayView> TextoHtml(TextosDoCampo& coluna, int registro, QByteArray& espaco)
 {
-    texto.truncate(0);  // keeps its room
     if (coluna.campo().DataType() != dataset::FieldType::BCD)
-        return coluna.Latin1(registro, texto);
-    if (!coluna.campo().IsNullAt(registro))
-        coluna.Dinheiro(registro, texto);
-    return true;
+        return coluna.Latin1(registro, espaco);
+    if (coluna.campo().IsNullAt(registro))
+        return QByteArrayView();
+    return coluna.Dinheiro(registro, espaco);
 }
 
-// `texto` is room for the cell's text, kept from cell to cell.
-void CelulaHtml(QByteArray& destino, TextosDoCampo& coluna, int registro, QByteArray& texto)
+// `espaco` is room for the cell's text, kept from cell to cell.
+void CelulaHtml(QByteArray& destino, TextosDoCampo& coluna, int registro, QByteArray& espaco)
 {
-    destino += "<td>";
-    if (!TextoHtml(coluna, registro, texto))
-        AcrescentarEscapado(destino, coluna.Texto(registro));
-    else if (texto.isEmpty())
-        destino += '-';
+    constexpr std::string_view antes = "<td>", depois = "</td>\r\n";
+    const std::optional<QByteArrayView> texto = TextoHtml(coluna, registro, espaco);
+    if (!texto)
+        AcrescentarEscapado(destino, coluna.Texto(registro), antes, depois);
+    else if (texto->isEmpty())
+        destino += "<td>-</td>\r\n";
     else
-        AcrescentarEscapado(destino, texto);
-    destino += "</td>";
-    destino += FimDeLinha;
+        AcrescentarEscapado(destino, *texto, antes, depois);
 }
 
 template <typename Texto>
 bool SepararaCelulas(const Texto& texto)
 {
-    return std::any_of(texto.cbegin(), texto.cend(), [](auto c) {
+    return std::any_of(texto.begin(), texto.end(), [](auto c) {
         return c == u'\t' || c == u'\r' || c == u'\n' || c == u'"';
     });
 }
 
 // A cell of the clipboard text, QString or Latin-1 bytes alike.
-template <typename Texto>
-void CelulaTransferencia(Texto& destino, const Texto& texto)
+template <typename Destino, typename Texto>
+void CelulaTransferencia(Destino& destino, const Texto& texto)
 {
     if (!SepararaCelulas(texto)) {
         destino += texto;
         return;
     }
-    const typename Texto::value_type aspas(u'"');
+    const typename Destino::value_type aspas(u'"');
     destino += aspas;
     for (const auto c : texto) {
         if (c == aspas)
@@ -253,9 +316,8 @@ public:
         for (std::size_t c = 0; c < colunas.size(); ++c) {
             if (c > 0)
                 latin1_ += '\t';
-            celula_.truncate(0);
-            if (colunas[c].Latin1(registro, celula_)) {
-                CelulaTransferencia(latin1_, celula_);
+            if (const std::optional<QByteArrayView> celula = colunas[c].Latin1(registro, espaco_)) {
+                CelulaTransferencia(latin1_, *celula);
             } else {
                 Passar();
                 CelulaTransferencia(texto_, colunas[c].Texto(registro));
@@ -278,7 +340,7 @@ private:
 
     QString texto_;
     QByteArray latin1_;
-    QByteArray celula_;
+    QByteArray espaco_;
 };
 
 } // namespace
@@ -289,7 +351,7 @@ void AcrescentarWindows1252(QByteArray& destino, QStringView texto)
     destino.resize(inicio + texto.size());
     char* p = destino.data() + inicio;
     for (const QChar c : texto)
-        *p++ = ByteWindows1252(c.unicode());
+        *p++ = ByteWindows1252(Codigo(c));
 }
 
 bool ColunaDoHtml(const dataset::Field& campo)
@@ -331,11 +393,11 @@ void EscreverHtml(QIODevice& destino, const dataset::ClientDataSet& dados, const
         dados.RecordCount(), progresso, campos,
         [](Colunas& colunas, int de, int ate) {
             QByteArray linhas;
-            QByteArray texto;
+            QByteArray espaco;
             for (int registro = de; registro < ate; ++registro) {
                 linhas += "<tr>\r\n";
                 for (TextosDoCampo& coluna : colunas)
-                    CelulaHtml(linhas, coluna, registro, texto);
+                    CelulaHtml(linhas, coluna, registro, espaco);
                 linhas += "</tr>\r\n";
             }
             return linhas;
@@ -361,11 +423,11 @@ void EscreverTxt(QIODevice& destino, const dataset::ClientDataSet& dados, const 
         dados.RecordCount(), progresso, campos,
         [](Colunas& colunas, int de, int ate) {
             QByteArray linhas;
+            QByteArray espaco;
             for (int registro = de; registro < ate; ++registro) {
                 for (TextosDoCampo& coluna : colunas) {
-                    const qsizetype inicio = linhas.size();
-                    if (coluna.Latin1(registro, linhas))
-                        Windows1252DesdeLatin1(linhas, inicio);
+                    if (const std::optional<QByteArrayView> texto = coluna.Latin1(registro, espaco))
+                        AcrescentarDeLatin1(linhas, *texto);
                     else
                         AcrescentarWindows1252(linhas, coluna.Texto(registro));
                     linhas += ' ';

@@ -191,8 +191,8 @@ private slots:
     }
 
     // A text beyond Latin-1 (kept apart in the cache), a Latin-1 control character
-    // (no Windows-1252 one) and the record being edited reach every writer as the
-    // others do.
+    // (no Windows-1252 one), dates thousands of years apart and the record being edited
+    // reach every writer as the others do.
     void textsBeyondLatin1AndTheEditedRecord()
     {
         dataset::Field& nome = dados().FieldByName(QStringLiteral("NOME"));
@@ -202,6 +202,7 @@ private slots:
         dados().Last();
         dados().Edit();
         nome.SetAsString(QString::fromUtf8("x\u0081y"));
+        dados().FieldByName(QStringLiteral("NASC")).SetAsString(QStringLiteral("31/12/9999"));
         dados().Post();
         dados().SetRecNo(2);
         dados().Edit();  // left editing
@@ -211,11 +212,11 @@ private slots:
         const QByteArray html = Html();
         QVERIFY(html.contains("<td>1</td>\r\n<td>\x80 &quot;A&quot; &amp; ?</td>\r\n<td>SP</td>"));
         QVERIFY(html.contains("<td>2</td>\r\n<td>\xFF\x80</td>\r\n<td>-</td>\r\n<td>-</td>\r\n<td>R$ 7,25</td>"));
-        QVERIFY(html.contains("<td>3</td>\r\n<td>x?y</td>\r\n<td>RJ</td>"));
+        QVERIFY(html.contains("<td>3</td>\r\n<td>x?y</td>\r\n<td>RJ</td>\r\n<td>31/12/9999</td>"));
         const QByteArray txt = Txt();
         QVERIFY(txt.contains("\r\n1 \x80 \"A\" & ? SP 05/03/2024 1234,5 "));
         QVERIFY(txt.contains("\r\n2 \xFF\x80   7,25      \r\n"));
-        QVERIFY(txt.contains("\r\n3 x?y RJ "));
+        QVERIFY(txt.contains("\r\n3 x?y RJ 31/12/9999 "));
         QCOMPARE(TextoAreaTransferencia(Campos({"CODIGO", "NOME", "SALDO"}), Todos(), false),
                  QString::fromUtf8("1\t\"€ \"\"A\"\" & 中\"\t1234,5\r\n2\tÿ€\t7,25\r\n3\tx\u0081y\t-0,5\r\n"));
     }
