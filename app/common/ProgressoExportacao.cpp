@@ -9,7 +9,21 @@ namespace {
 
 constexpr qint64 IntervaloMs = 100;  // the window is brought up to date at most ten times a second
 
+RelogioExportacao* RelogioAtual = nullptr;
+
 } // namespace
+
+RelogioExportacao::RelogioExportacao(std::function<qint64()> agora) : agora_(std::move(agora)), anterior_(RelogioAtual)
+{
+    RelogioAtual = this;
+}
+
+RelogioExportacao::~RelogioExportacao() { RelogioAtual = anterior_; }
+
+qint64 RelogioExportacao::Agora(const QElapsedTimer& duracao)
+{
+    return RelogioAtual ? RelogioAtual->agora_() : duracao.elapsed();
+}
 
 TProgressoExportacao::TProgressoExportacao(QWidget* dono, const QString& titulo, int esperaMs)
     : dono_(dono), titulo_(titulo), esperaMs_(esperaMs)
@@ -23,7 +37,7 @@ bool TProgressoExportacao::Avancar(int feitos, int total)
 {
     if (janela_ && janela_->wasCanceled())
         return false;
-    const qint64 agora = duracao_.elapsed();
+    const qint64 agora = RelogioExportacao::Agora(duracao_);
     if (agora < esperaMs_ || agora - ultimoAviso_ < IntervaloMs)
         return true;
     ultimoAviso_ = agora;

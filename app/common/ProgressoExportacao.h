@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QProgressDialog;
@@ -26,4 +27,21 @@ private:
     QElapsedTimer duracao_;
     qint64 ultimoAviso_ = -1000;
     std::unique_ptr<QProgressDialog> janela_;
+};
+
+// While one exists, every walk's time (milliseconds since it began) is what `agora`
+// tells, so a test brings the window up without waiting a second.
+class RelogioExportacao {
+public:
+    explicit RelogioExportacao(std::function<qint64()> agora);
+    ~RelogioExportacao();
+    RelogioExportacao(const RelogioExportacao&) = delete;
+    RelogioExportacao& operator=(const RelogioExportacao&) = delete;
+
+    // The walk's time: the clock that exists, else what `duracao` measured.
+    static qint64 Agora(const QElapsedTimer& duracao);
+
+private:
+    std::function<qint64()> agora_;
+    RelogioExportacao* anterior_;
 };

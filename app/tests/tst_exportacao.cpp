@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QToolButton>
 #include <QtTest>
@@ -257,6 +258,47 @@ private slots:
         QCOMPARE(janela->labelText(), QStringLiteral("Registros: 2.048 de 5.000"));
         janela->cancel();
         QVERIFY(!progresso.Avancar(3072, 5000));
+    }
+
+    // An export long enough shows its window over the browser; cancelled there, it keeps
+    // the earlier report whole, opens nothing, says nothing and gives the browser back
+    // on its record. The window's clock moves a second at each look.
+    void exportCancelledFromItsProgressWindow()
+    {
+        sys::ScriptedResponder responder;
+        sys::OpenRequests abertos;
+        programa_.db().exec(Clientes);
+        programa_.db().exec(QStringLiteral(  // more records than one round of the writer's threads
+            "INSERT INTO CLIENTES (CODIGO, NOME) SELECT FIRST 40000 ROW_NUMBER() OVER (), 'NOME' "
+            "FROM RDB$TYPES A CROSS JOIN RDB$TYPES B"));
+        TfrmForm& f = programa_.abrir();
+        escolher(f.Tabela, QStringLiteral("CLIENTES"));
+        {
+            QFile antigo(Relatorio(QStringLiteral("html")));
+            QVERIFY(antigo.open(QIODevice::WriteOnly));
+            antigo.write("anterior");
+        }
+        DADOS->TABELA.SetRecNo(5);
+        QStringList vistos;  // title and label of the window when it was cancelled
+        qint64 ms = 0;
+        RelogioExportacao relogio([&] {
+            auto* janela = f.findChild<QProgressDialog*>(QStringLiteral("ProgressoExportacao"));
+            if (janela && janela->isVisible() && vistos.isEmpty()) {
+                vistos << janela->windowTitle() << janela->labelText();
+                QTest::mouseClick(janela->findChild<QPushButton*>(), Qt::LeftButton);
+            }
+            return ms += 1000;
+        });
+        Item(f, QStringLiteral("Imprimir1"))->trigger();
+
+        QCOMPARE(vistos, QStringList({"Exportando os Registros", "Registros: 0 de 40.000"}));
+        QCOMPARE(Conteudo(Relatorio(QStringLiteral("html"))), QByteArray("anterior"));
+        QVERIFY(abertos.paths().isEmpty());
+        QCOMPARE(responder.records().size(), std::size_t(0));
+        QVERIFY(!f.findChild<QProgressDialog*>());
+        QCOMPARE(DADOS->TABELA.RecNo(), 5);
+        QVERIFY(!DADOS->TABELA.ControlsDisabled());
+        QVERIFY(f.DBGrid1->isEnabled() && f.SpeedButton3->isEnabled());
     }
 
     // The spreadsheet read back: a bold frozen title row, money and numbers as numbers,
