@@ -116,11 +116,16 @@ void AcrescentarEscapado(QByteArray& destino, const Texto& texto, std::string_vi
 // in Latin-1).
 void AcrescentarDeLatin1(QByteArray& destino, QByteArrayView latin1)
 {
+    const auto controle = [](char b) { return (b & 0xE0) == 0x80; };
+    bool algum = false;  // looked for in one pass without a branch, as almost no text has one
+    for (const char b : latin1)
+        algum |= controle(b);
     const qsizetype inicio = destino.size();
     destino.append(latin1);
-    for (qsizetype i = inicio; i < destino.size(); ++i)
-        if ((destino.at(i) & 0xE0) == 0x80)
-            destino[i] = ByteWindows1252(Codigo(destino.at(i)));
+    if (algum)
+        for (char* p = destino.data() + inicio; p != destino.data() + destino.size(); ++p)
+            if (controle(*p))
+                *p = ByteWindows1252(Codigo(*p));
 }
 
 // Bytes gathered in blocks and sent to the device; a refused write is the system's error.
