@@ -42,7 +42,6 @@ struct MedidorLargura::Tabelas {
     float maiorAcrescimo = 0;  // of any pair
 };
 
-
 // Measured once per font: every Latin-1 character alone and every pair of them.
 const MedidorLargura::Tabelas& MedidorLargura::TabelasDe(const QFont& fonte)
 {

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "common/TextosDasDatas.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QFont>
 #include <QFontMetrics>
-#include "common/TextosDasDatas.h"
-
 #include <QHash>
 #include <QString>
 #include <functional>
