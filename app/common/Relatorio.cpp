@@ -20,7 +20,7 @@
 namespace {
 
 constexpr int RegistrosPorPedaco = 8192;
-constexpr int MaisFios = 4;
+constexpr int MaisFios = 8;
 constexpr qsizetype TamanhoDoBloco = 1 << 20;
 const QByteArray FimDeLinha = QByteArrayLiteral("\r\n");
 

@@ -269,8 +269,8 @@ private slots:
         sys::OpenRequests abertos;
         programa_.db().exec(Clientes);
         programa_.db().exec(QStringLiteral(  // more records than one round of the writer's threads
-            "INSERT INTO CLIENTES (CODIGO, NOME) SELECT FIRST 40000 ROW_NUMBER() OVER (), 'NOME' "
-            "FROM RDB$TYPES A CROSS JOIN RDB$TYPES B"));
+            "INSERT INTO CLIENTES (CODIGO, NOME) SELECT FIRST 70000 ROW_NUMBER() OVER (), 'NOME' "
+            "FROM RDB$RELATION_FIELDS A CROSS JOIN RDB$TYPES B"));
         TfrmForm& f = programa_.abrir();
         escolher(f.Tabela, QStringLiteral("CLIENTES"));
         {
@@ -291,7 +291,7 @@ private slots:
         });
         Item(f, QStringLiteral("Imprimir1"))->trigger();
 
-        QCOMPARE(vistos, QStringList({"Exportando os Registros", "Registros: 0 de 40.000"}));
+        QCOMPARE(vistos, QStringList({"Exportando os Registros", "Registros: 0 de 70.000"}));
         QCOMPARE(Conteudo(Relatorio(QStringLiteral("html"))), QByteArray("anterior"));
         QVERIFY(abertos.paths().isEmpty());
         QCOMPARE(responder.records().size(), std::size_t(0));
