@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <utility>
 
 QStringList LimiteLinhas::Receber(const QStringList& linhas, qint64 agoraMs)
 {
@@ -22,6 +23,21 @@ QStringList LimiteLinhas::Restantes()
 {
     return std::exchange(guardadas_, {});
 }
+
+namespace {
+int retencoes = 0;  // SeguraTarefaServidor objects not yet released
+} // namespace
+
+SeguraTarefaServidor::SeguraTarefaServidor() { ++retencoes; }
+SeguraTarefaServidor::~SeguraTarefaServidor() { Soltar(); }
+
+void SeguraTarefaServidor::Soltar()
+{
+    if (std::exchange(segurando_, false))
+        --retencoes;
+}
+
+bool SeguraTarefaServidor::Segurando() { return retencoes > 0; }
 
 TfrmTarefaServidor::TfrmTarefaServidor(QWidget* dono, const QString& titulo, const QString& rotulo,
                                        AcompanhamentoTarefa tarefa, AoReceberLinhas aoReceber)
@@ -75,7 +91,7 @@ void TfrmTarefaServidor::Passo()
         return;
     try {
         Entregar(limite_.Receber(tarefa_.ler(), relogio_.elapsed()));
-        if (tarefa_.emAndamento())
+        if (tarefa_.emAndamento() || SeguraTarefaServidor::Segurando())
             return;
     } catch (...) {
         falha_ = std::current_exception();  // shown by the caller, once the window is gone

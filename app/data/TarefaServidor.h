@@ -38,6 +38,21 @@ struct AcompanhamentoTarefa {
     std::function<bool()> emAndamento;
 };
 
+// For tests: while one lives, a job's window stays up after its job has ended, until
+// Soltar(), so that a test drives the window without racing a quick job.
+class SeguraTarefaServidor {
+public:
+    SeguraTarefaServidor();
+    ~SeguraTarefaServidor();
+    SeguraTarefaServidor(const SeguraTarefaServidor&) = delete;
+    SeguraTarefaServidor& operator=(const SeguraTarefaServidor&) = delete;
+    void Soltar();
+    static bool Segurando();
+
+private:
+    bool segurando_ = true;
+};
+
 // Shown while the server runs a job: what the job does, a busy bar and its latest
 // line. It goes when the job ends and cannot be closed before (Esc, the close box).
 class TfrmTarefaServidor : public QDialog {

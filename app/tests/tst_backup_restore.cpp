@@ -1,6 +1,7 @@
 #include "data/Backup_Restore.h"
 #include "data/DataModule.h"
 #include "data/Estado.h"
+#include "data/TarefaServidor.h"
 #include "designer/Criar_Tabelas.h"
 #include "fb/Database.h"
 #include "fb/Query.h"
@@ -295,6 +296,7 @@ private slots:
         abrir();
         sys::ScriptedResponder responder;
         bool visto = false;
+        SeguraTarefaServidor segura;  // a small backup may end before the window is driven
         testsupport::whenModal([&](QWidget* progresso) {
             QCOMPARE(progresso->objectName(), QStringLiteral("frmTarefaServidor"));
             QCOMPARE(progresso->windowModality(), Qt::ApplicationModal);
@@ -308,6 +310,7 @@ private slots:
             QTest::mouseClick(janela().SpeedButton1, Qt::LeftButton);
             QVERIFY(janela().isVisible());
             visto = true;
+            segura.Soltar();
         });
         fazerBackup();
 
