@@ -165,7 +165,7 @@ FetchedRecords ClientDataSet::Impl::fetch()
             throw;
     }
     cursor.query.reset();
-    provider->ForgetMemoWidths(commandText);
+    provider->ForgetMemoWidths(commandText, params);
     return fetch();
 }
 

@@ -174,31 +174,34 @@ QString Provider::statementOf(const QString& commandText) const
 }
 
 // Reading the longest memos takes a whole pass over the rows on the server (a sixth
-// of the reading itself on a large table); a statement read again, as every refresh
-// and filter does, reuses what its last reading found.
-const std::vector<qint64>* Provider::rememberedWidths(const QString& sql, std::size_t memoCount)
+// of the reading itself on a large table); a statement read again with the same
+// values, as every refresh does, reuses what its last reading found. Other values
+// select other rows, whose memos may be longer: they are asked for again.
+const std::vector<qint64>* Provider::rememberedWidths(const QString& sql, const Params& params,
+                                                      std::size_t memoCount)
 {
-    const auto known = std::find_if(memoWidths_.begin(), memoWidths_.end(),
-                                    [&](const auto& entry) { return entry.first == sql; });
-    if (known == memoWidths_.end() || known->second.size() != memoCount)
+    const auto known = std::find_if(memoWidths_.begin(), memoWidths_.end(), [&](const MemoWidths& entry) {
+        return entry.sql == sql && entry.params == params;
+    });
+    if (known == memoWidths_.end() || known->longest.size() != memoCount)
         return nullptr;
     std::rotate(memoWidths_.begin(), known, known + 1);
-    return &memoWidths_.front().second;
+    return &memoWidths_.front().longest;
 }
 
-void Provider::rememberWidths(const QString& sql, std::vector<qint64> longest)
+void Provider::rememberWidths(const QString& sql, const Params& params, std::vector<qint64> longest)
 {
     constexpr std::size_t kStatementsRemembered = 8;
-    std::erase_if(memoWidths_, [&](const auto& entry) { return entry.first == sql; });
-    memoWidths_.insert(memoWidths_.begin(), {sql, std::move(longest)});
+    ForgetMemoWidths(sql, params);
+    memoWidths_.insert(memoWidths_.begin(), MemoWidths{sql, params, std::move(longest)});
     if (memoWidths_.size() > kStatementsRemembered)
         memoWidths_.pop_back();
 }
 
-void Provider::ForgetMemoWidths(const QString& commandText)
+void Provider::ForgetMemoWidths(const QString& commandText, const Params& params)
 {
     const QString sql = statementOf(commandText);
-    std::erase_if(memoWidths_, [&](const auto& entry) { return entry.first == sql; });
+    std::erase_if(memoWidths_, [&](const MemoWidths& entry) { return entry.sql == sql && entry.params == params; });
 }
 
 ReadCursor Provider::Open(const QString& commandText, const Params& params)
@@ -222,12 +225,12 @@ ReadCursor Provider::Open(const QString& commandText, const Params& params)
 
     // Memos go inline, shortest first, while the row still fits one message.
     std::vector<qint64> longest;
-    if (const std::vector<qint64>* known = rememberedWidths(sql, memos.size())) {
+    if (const std::vector<qint64>* known = rememberedWidths(sql, params, memos.size())) {
         longest = *known;
         cursor.widthsRemembered = true;
     } else {
         longest = reader.longestMemos(sql, cursor.columns, memos);
-        rememberWidths(sql, longest);
+        rememberWidths(sql, params, longest);
     }
     qint64 used = 0;
     for (const fb::Column& column : cursor.columns)

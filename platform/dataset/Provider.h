@@ -60,10 +60,10 @@ public:
     // Memo columns are read inline when every value fits a VARCHAR, otherwise
     // as blobs.
     // The longest memo of each column is read from the server the first time a
-    // statement runs, then remembered for the next readings of it.
+    // statement runs with its values, then remembered for the next readings of it.
     ReadCursor Open(const QString& commandText, const Params& params);
     // Forgets the remembered memo widths of `commandText` (after a truncated reading).
-    void ForgetMemoWidths(const QString& commandText);
+    void ForgetMemoWidths(const QString& commandText, const Params& params);
 
     // Sends the changes in order, each as one statement that must reach exactly
     // one row; stops when more than `maxErrors` were refused (-1: no limit).
@@ -81,12 +81,17 @@ public:
 
 private:
     QString statementOf(const QString& commandText) const;
-    // The widths remembered for `sql` (made the latest), or null.
-    const std::vector<qint64>* rememberedWidths(const QString& sql, std::size_t memoCount);
-    void rememberWidths(const QString& sql, std::vector<qint64> longest);
+    struct MemoWidths {
+        QString sql;
+        Params params;
+        std::vector<qint64> longest;
+    };
+    // The widths remembered for `sql` with `params` (made the latest), or null.
+    const std::vector<qint64>* rememberedWidths(const QString& sql, const Params& params, std::size_t memoCount);
+    void rememberWidths(const QString& sql, const Params& params, std::vector<qint64> longest);
 
     // The longest memos of the statements read last, the latest first.
-    std::vector<std::pair<QString, std::vector<qint64>>> memoWidths_;
+    std::vector<MemoWidths> memoWidths_;
     fb::Query* query_ = nullptr;
     UpdateSql* updateSql_ = nullptr;
     fb::Transaction* transaction_ = nullptr;
