@@ -387,7 +387,7 @@ private:
             query->setParam(sqltext::comparedColumnParam(i),
                             change.oldValues[std::size_t(columnNamed(statement.comparedColumns[i]))]);
         for (const QString& param : query->paramNames())
-            if (!param.startsWith(QStringLiteral("DS_OLD")))
+            if (!sqltext::isComparedColumnParam(param))
                 query->setParam(param, change.oldValues[std::size_t(columnOfOldParam(param))]);
         return execute(*query);
     }

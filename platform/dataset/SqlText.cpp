@@ -52,9 +52,20 @@ QString name(const QString& identifier)
     return QLatin1Char('"') + escaped + QLatin1Char('"');
 }
 
+namespace {
+
+const QString ComparedColumnPrefix = QStringLiteral("DS_OLD");
+
+} // namespace
+
 QString comparedColumnParam(qsizetype index)
 {
-    return QStringLiteral("DS_OLD%1").arg(index + 1);
+    return ComparedColumnPrefix + QString::number(index + 1);
+}
+
+bool isComparedColumnParam(const QString& param)
+{
+    return param.startsWith(ComparedColumnPrefix, Qt::CaseInsensitive);
 }
 
 namespace {

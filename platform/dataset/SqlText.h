@@ -22,8 +22,9 @@ struct InstalledDelete {
     QStringList comparedColumns;
 };
 InstalledDelete deleteMatchingNulls(const QString& deleteSql);
-// The parameter :DS_OLDn of an installed delete (n from 1).
+// The parameter :DS_OLDn of an installed delete (n from 1), and whether a name is one.
 QString comparedColumnParam(qsizetype index);
+bool isComparedColumnParam(const QString& param);
 
 // `sql` as a derived table, for a select over its rows.
 QString derivedTable(const QString& sql);
