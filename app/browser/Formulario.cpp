@@ -1,25 +1,25 @@
 #include "browser/Formulario.h"
 
-#include "browser/Exclusao.h"
-#include "browser/ExclusaoForcada.h"
+#include "base/Exclusao.h"
+#include "base/ExclusaoForcada.h"
 #include "browser/LarguraColunas.h"
-#include "common/ConfigColunas.h"
+#include "base/ConfigColunas.h"
 #include "common/Descarte.h"
 #include "common/Formulas.h"
 #include "common/Janela.h"
 #include "common/Planilha.h"
 #include "common/ProgressoExportacao.h"
 #include "common/ProgressoLeitura.h"
-#include "data/Catalogo.h"
+#include "base/Catalogo.h"
 #include "data/DataModule.h"
-#include "data/Estado.h"
+#include "base/Estado.h"
 #include "dataset/Field.h"
 #include "dataset/SqlText.h"
 #include "dbctrls/DBGrid.h"
 #include "dbctrls/DBNavigator.h"
 #include "dbctrls/DataSetModel.h"
 #include "dbctrls/DecimalKeypad.h"
-#include "designer/Vocabulario.h"
+#include "base/Vocabulario.h"
 #include "editing/Configurar_Campos.h"
 #include "editing/Tela_Cadastro.h"
 #include "ini/IniFile.h"
@@ -296,8 +296,8 @@ void TfrmForm::CriarFiltro()
     Filtro2->setReadOnly(true);
     for (QLineEdit* valor : {Filtro1, Filtro2})
         dbctrls::typeDecimalSeparatorOnKeypad(*valor, [this] {
-            const dataset::Field* campo = DADOS->TABELA.FindField(Campo->currentText());
-            return campo && campo->IsNumeric();
+            const dataset::Field* escolhido = DADOS->TABELA.FindField(Campo->currentText());
+            return escolhido && escolhido->IsNumeric();
         });
     btE = Botao(GroupBox2, QStringLiteral("btE"), QStringLiteral("&E"), &TfrmForm::btEClick);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/Filtro.h"
+#include "base/Filtro.h"
 #include "dataset/DataSource.h"
 
 #include <QDialog>

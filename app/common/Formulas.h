@@ -1,16 +1,16 @@
 #pragma once
 
+#include "base/RegrasColunas.h"
 #include "common/Relatorio.h"
 
 #include <QString>
 
 namespace dataset {
 class ClientDataSet;
-class DataSource;
-class Field;
 } // namespace dataset
 
-// The routines the browser, the editing screens and the backup window share.
+// The routines the browser, the editing screens and the backup window share; the
+// column rules that need no window are in base/RegrasColunas.
 
 // Checks a Brazilian taxpayer number as typed or stored: the mask literals ".", "-"
 // and "/" are removed first, then more than 11 characters go to the CNPJ check and
@@ -21,18 +21,6 @@ void ValidaDocumento(const QString& texto);
 // conversion error "'x' is not a valid integer value".
 bool ValidaCPF(const QString& texto);
 bool ValidaCNPJ(const QString& texto);
-
-// The position (in the current order) of the first record but `exceto` whose column
-// `campo` holds the same document as `documento`, the literals ".", "-" and "/" aside;
-// -1 when there is none. Reads the cached records only.
-int RegistroComDocumento(const dataset::Field& campo, const QString& documento, int exceto);
-
-// The money sum of one column over every record of the data source's record set, as
-// "R$ 1.234,50" (regional separators, rounded half away from zero to two decimals).
-// Exact: the values are added as scaled integers that no table can overflow. The
-// cursor does not move, so the sum can be taken while a record is being stored; a
-// value that is no amount throws the field's conversion error.
-QString SomaColuna(const QString& coluna, const dataset::DataSource& fonte);
 
 // A question with Yes and No, No the default: returns on Yes; No ends the calling
 // command silently (sys::Abort). Both texts are shown whole.

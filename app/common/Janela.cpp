@@ -1,8 +1,10 @@
 #include "common/Janela.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPalette>
 #include <QScreen>
+#include <QValidator>
 #include <QWidget>
 
 void FundoBranco(QWidget& janela)
@@ -51,4 +53,26 @@ bool TeclaDeDialogo(QWidget& janela, const QKeyEvent& tecla)
         return true;
     }
     return false;
+}
+
+namespace {
+
+// Upper-cases each typed letter in place, so the text keeps its length and the cursor its place.
+class Maiusculas : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& texto, int&) const override
+    {
+        for (QChar& c : texto)
+            c = c.toUpper();
+        return Acceptable;
+    }
+};
+
+} // namespace
+
+void LetrasMaiusculas(QLineEdit& campo)
+{
+    campo.setValidator(new Maiusculas(&campo));
 }

@@ -8,6 +8,7 @@
 #include <utility>
 
 class QKeyEvent;
+class QLineEdit;
 class QWidget;
 
 // The small kit every window of the program is built with.
@@ -41,3 +42,6 @@ void MoverFoco(QWidget& janela, bool adiante);
 // The dialogs' keys: Enter and Down go to the next control, Up to the previous one.
 // True when the key was one of them.
 bool TeclaDeDialogo(QWidget& janela, const QKeyEvent& tecla);
+
+// Letters typed into `campo` become upper case as they are typed.
+void LetrasMaiusculas(QLineEdit& campo);

@@ -3,7 +3,7 @@
 #include "common/Formulas.h"
 #include "common/Janela.h"
 #include "data/DataModule.h"
-#include "data/Estado.h"
+#include "base/Estado.h"
 #include "data/TarefaServidor.h"
 #include "fb/Database.h"
 #include "fb/Service.h"

@@ -2,7 +2,7 @@
 
 #include "common/Janela.h"
 
-#include "data/Configuracao.h"
+#include "base/Configuracao.h"
 #include "data/DataModule.h"
 #include "ini/IniFile.h"
 #include "sys/Dialogs.h"

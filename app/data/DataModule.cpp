@@ -1,8 +1,8 @@
 #include "data/DataModule.h"
 
-#include "data/Configuracao.h"
+#include "base/Configuracao.h"
 #include "data/Login.h"
-#include "data/MensagensServidor.h"
+#include "base/MensagensServidor.h"
 #include "fb/Error.h"
 #include "sys/Dialogs.h"
 #include "sys/Exception.h"

@@ -1,6 +1,6 @@
 #include "data/TarefaServidor.h"
 
-#include "data/Estado.h"
+#include "base/Estado.h"
 #include "fb/Service.h"
 
 #include <QCloseEvent>

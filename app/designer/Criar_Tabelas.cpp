@@ -1,14 +1,15 @@
 #include "designer/Criar_Tabelas.h"
 
 #include "common/Janela.h"
+#include "designer/FiltrosCampos.h"
 
-#include "data/Configuracao.h"
+#include "base/Configuracao.h"
 #include "data/DataModule.h"
 #include "data/TarefaServidor.h"
 #include "designer/Alterar_Tabela.h"
-#include "designer/Instrucao.h"
+#include "base/Instrucao.h"
 #include "designer/Proteger_Senha.h"
-#include "designer/Vocabulario.h"
+#include "base/Vocabulario.h"
 #include "fb/Service.h"
 #include "sys/Dialogs.h"
 #include "sys/Exception.h"

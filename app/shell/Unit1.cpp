@@ -5,10 +5,10 @@
 
 #include "browser/Formulario.h"
 #include "data/Backup_Restore.h"
-#include "data/Configuracao.h"
+#include "base/Configuracao.h"
 #include "data/Configurar_Conexao.h"
 #include "data/DataModule.h"
-#include "data/MensagensServidor.h"
+#include "base/MensagensServidor.h"
 #include "designer/Criar_Tabelas.h"
 #include "shell/About.h"
 #include "sys/Dialogs.h"

@@ -176,24 +176,24 @@ FetchedRecords ClientDataSet::Impl::fetchFrom(ReadCursor& cursor)
     for (std::size_t i = 0; i < cursor.columns.size(); ++i)
         layouts.push_back(layoutOf(Field::TypeOf(cursor.columns[i]), cursor.columns[i], wire[i]));
 
-    auto cache = std::make_unique<RecordCache>(std::move(layouts));
+    auto fetched = std::make_unique<RecordCache>(std::move(layouts));
     // The first report comes with the first batch, the next ones at most ten a second.
     QElapsedTimer clock;
     clock.start();
     qint64 lastReport = -kProgressIntervalMs;
     while (cursor.query->next()) {
-        cache->appendRow(*cursor.query);
-        if (!onFetchProgress || cache->rowCount() % kRowsBetweenClockReads)
+        fetched->appendRow(*cursor.query);
+        if (!onFetchProgress || fetched->rowCount() % kRowsBetweenClockReads)
             continue;
         const qint64 now = clock.elapsed();
         if (now - lastReport < kProgressIntervalMs)
             continue;
         lastReport = now;
-        if (!onFetchProgress(cache->rowCount()))
+        if (!onFetchProgress(fetched->rowCount()))
             throw sys::EAbort();
     }
     cursor.query->close();
-    return FetchedRecords{std::move(cursor.columns), std::move(cache)};
+    return FetchedRecords{std::move(cursor.columns), std::move(fetched)};
 }
 
 void ClientDataSet::Impl::install(FetchedRecords records)

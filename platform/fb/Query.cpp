@@ -557,9 +557,9 @@ void Query::Impl::wrongType(int column, const char* wanted) const
 QByteArray Query::Impl::readBlob(const Field& f) const
 {
     ISC_QUAD id = load<ISC_QUAD>(at(f));
-    Transaction* transaction = rowTransaction ? rowTransaction : tr();
+    Transaction* reading = rowTransaction ? rowTransaction : tr();
     try {
-        detail::Ref<Firebird::IBlob> blob(db()->attachment()->openBlob(&status, transaction->handle(), &id, 0, nullptr));
+        detail::Ref<Firebird::IBlob> blob(db()->attachment()->openBlob(&status, reading->handle(), &id, 0, nullptr));
         QByteArray content;
         char segment[blobSegment];
         for (;;) {

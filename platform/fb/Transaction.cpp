@@ -150,7 +150,7 @@ void Transaction::startTransaction()
 
 void Transaction::Impl::closeQueries()
 {
-    const Ending ending(this->ending);
+    const Ending closing(ending);
     for (Query* query : std::vector(open))
         query->close();
 }
