@@ -10,6 +10,19 @@ void typeText(QWidget* widget, const QString& text)
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
+void typeIntoFocus(const QString& text)
+{
+    typeText(QApplication::focusWidget(), text);
+}
+
+void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget* target = QApplication::focusWidget();
+    QVERIFY2(target, "no control has the focus");
+    QTest::keyClick(target, key, modifiers);
+    QCoreApplication::processEvents();
+}
+
 void whenModal(std::function<void(QWidget* modal)> action)
 {
     // Poll until the dialog is up: the action must run inside its own event loop.

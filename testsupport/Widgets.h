@@ -26,6 +26,11 @@ T* control(QObject* window, const QString& name)
 
 // Types text that may hold non-ASCII letters, one key event per character.
 void typeText(QWidget* widget, const QString& text);
+// Types text into the control that has the focus.
+void typeIntoFocus(const QString& text);
+// A key pressed where the focus is, as the user presses it; the focus moves it queues
+// happen before the call returns. Fails the test when no control has the focus.
+void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 // Runs `action` inside the next modal loop (a dialog about to be exec()-ed), once the
 // dialog is active and holds the focus.

@@ -28,11 +28,6 @@ const QString Simples = QStringLiteral(
     "INSERT INTO PESSOAS VALUES (5, 'CAIO', 50, NULL); INSERT INTO PESSOAS VALUES (6, 'JOANA', 20, NULL); "
     "END");
 
-void tecla(Qt::Key k)
-{
-    QTest::keyClick(QApplication::focusWidget(), k);
-    QCoreApplication::processEvents();
-}
 
 } // namespace
 
@@ -103,7 +98,7 @@ private slots:
         ordenarPor(QStringLiteral("NOME"));
         DADOS->TABELA.SetRecNo(4);
         QCOMPARE(DADOS->TABELA.FieldByName(QStringLiteral("NOME")).AsString(), QString::fromUtf8("ÉDEN"));
-        tecla(Qt::Key_F4);
+        testsupport::pressKey(Qt::Key_F4);
 
         QCOMPARE(responder.records().size(), std::size_t(2));
         QCOMPARE(responder.records()[0].caption, QStringLiteral("Deseja Excluir este Registro: "));
@@ -122,7 +117,7 @@ private slots:
         TfrmForm& f = abrirPessoas(Simples);
         ordenarPor(QStringLiteral("NOME"));
         DADOS->TABELA.SetRecNo(3);  // ANA, BIA, CAIO
-        tecla(Qt::Key_F4);
+        testsupport::pressKey(Qt::Key_F4);
 
         QCOMPARE(responder.records().size(), std::size_t(1));
         QCOMPARE(NoServidor(), QStringList({"1", "2", "3", "4", "6"}));
@@ -149,7 +144,7 @@ private slots:
         ordenarPor(QStringLiteral("NOME"));
         QCOMPARE(Coluna(QStringLiteral("NOME")), QStringList({"ANA", "CAIO", "EVA"}));
         DADOS->TABELA.SetRecNo(2);
-        tecla(Qt::Key_F4);
+        testsupport::pressKey(Qt::Key_F4);
 
         QCOMPARE(responder.records().size(), std::size_t(1));
         QCOMPARE(NoServidor(), QStringList({"1", "2", "3", "4", "6"}));
@@ -161,7 +156,7 @@ private slots:
         sys::ScriptedResponder responder;
         responder.answer(sys::ButtonNo);
         abrirPessoas(Simples);
-        tecla(Qt::Key_F4);
+        testsupport::pressKey(Qt::Key_F4);
         QCOMPARE(responder.records().size(), std::size_t(1));
         QCOMPARE(NoServidor(), QStringList({"1", "2", "3", "4", "5", "6"}));
     }
@@ -172,8 +167,8 @@ private slots:
         programa_.db().exec(QStringLiteral("CREATE TABLE PESSOAS (ID INTEGER)"));
         TfrmForm& f = programa_.abrir();
         f.DBGrid1->setFocus();
-        tecla(Qt::Key_F4);
-        tecla(Qt::Key_F1);
+        testsupport::pressKey(Qt::Key_F4);
+        testsupport::pressKey(Qt::Key_F1);
         QCOMPARE(responder.records().size(), std::size_t(0));
     }
 
@@ -189,7 +184,7 @@ private slots:
         dados.Post();
         QCOMPARE(dados.ChangeCount(), 1);
         responder.clear();
-        tecla(Qt::Key_F4);
+        testsupport::pressKey(Qt::Key_F4);
 
         QCOMPARE(responder.records().size(), std::size_t(1));
         QVERIFY2(responder.records()[0].text.contains(QString::fromUtf8("Nada foi excluído")),
@@ -220,7 +215,7 @@ private slots:
         DADOS->TABELA.SetRecNo(5);
         f.DBGrid1->SetSelectedIndex(coluna);
         responder.answerInput(digitado);
-        tecla(Qt::Key_F1);
+        testsupport::pressKey(Qt::Key_F1);
 
         const QString nome = DADOS->TABELA.Fields()[std::size_t(coluna)]->FieldName();
         QCOMPARE(responder.records().at(0).kind, sys::DialogKind::Input);
@@ -243,12 +238,12 @@ private slots:
         DADOS->TABELA.SetRecNo(5);
         f.DBGrid1->SetSelectedIndex(3);  // OBS, a memo
         responder.answerInput(QStringLiteral("memo"));
-        tecla(Qt::Key_F1);
+        testsupport::pressKey(Qt::Key_F1);
         f.DBGrid1->SetSelectedIndex(2);
         responder.answerInput(QStringLiteral("vinte"));
-        tecla(Qt::Key_F1);
+        testsupport::pressKey(Qt::Key_F1);
         responder.cancelInput();
-        tecla(Qt::Key_F1);
+        testsupport::pressKey(Qt::Key_F1);
 
         QCOMPARE(responder.texts(),
                  QStringList({QString::fromUtf8("O campo OBS é do tipo memorando e não pode ser usado na busca"),

@@ -19,26 +19,15 @@ using navegadorteste::escolher;
 
 namespace {
 
-void tecla(Qt::Key k, Qt::KeyboardModifiers modificadores = Qt::NoModifier)
-{
-    QWidget* alvo = QApplication::focusWidget();
-    QVERIFY2(alvo, "no control has the focus");
-    QTest::keyClick(alvo, k, modificadores);
-    QCoreApplication::processEvents();
-}
 
-void digitar(const QString& texto)
-{
-    testsupport::typeText(QApplication::focusWidget(), texto);
-}
 
 // Insert, then the code and the name, as the user types them.
 void novoRegistro(const QString& codigo, const QString& nome)
 {
-    tecla(Qt::Key_Insert);
-    digitar(codigo);
-    tecla(Qt::Key_Return);
-    digitar(nome);
+    testsupport::pressKey(Qt::Key_Insert);
+    testsupport::typeIntoFocus(codigo);
+    testsupport::pressKey(Qt::Key_Return);
+    testsupport::typeIntoFocus(nome);
 }
 
 } // namespace
@@ -88,7 +77,7 @@ private slots:
             novoRegistro(QStringLiteral("1"), QStringLiteral("ANA"));
             link_->down();  // the server stops while the record is typed
             link_->up();    // and is back before F2
-            tecla(Qt::Key_F2);
+            testsupport::pressKey(Qt::Key_F2);
         });
 
         QCOMPARE(responder.texts(), QStringList());
@@ -103,13 +92,13 @@ private slots:
         noCadastro([&](TFormCad&) {
             novoRegistro(QStringLiteral("1"), QStringLiteral("ANA"));
             link_->down();
-            tecla(Qt::Key_F2);
+            testsupport::pressKey(Qt::Key_F2);
             recusas = responder.texts();
             pendentes = DADOS->TABELA.ChangeCount();
             responder.clear();
             link_->up();
             novoRegistro(QStringLiteral("2"), QStringLiteral("BIA"));
-            tecla(Qt::Key_F2);
+            testsupport::pressKey(Qt::Key_F2);
         });
 
         QCOMPARE(recusas.size(), 1);
@@ -133,9 +122,9 @@ private slots:
         noCadastro([&](TFormCad& cadastro) {
             auto* nome = testsupport::control<QLineEdit>(&cadastro, "dbNOME");
             nome->setFocus();
-            tecla(Qt::Key_A, Qt::ControlModifier);
-            digitar(QStringLiteral("BIA"));
-            tecla(Qt::Key_F2);
+            testsupport::pressKey(Qt::Key_A, Qt::ControlModifier);
+            testsupport::typeIntoFocus(QStringLiteral("BIA"));
+            testsupport::pressKey(Qt::Key_F2);
             recusas = responder.texts();
             mostrado = nome->text();
         });

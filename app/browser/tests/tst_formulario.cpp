@@ -37,11 +37,6 @@ const QString LinhasClientes = QStringLiteral(
 const QStringList TodosOsCodigos{"1", "2", "3", "4", "5", "6"};
 
 // Keys go where the user's keys go: to the control with the focus.
-void tecla(Qt::Key k)
-{
-    QTest::keyClick(QApplication::focusWidget(), k);
-    QCoreApplication::processEvents();  // the queued focus moves
-}
 
 } // namespace
 
@@ -75,10 +70,10 @@ class TestFormulario : public QObject {
         escolher(form().Comboopcao, ItensOperador().at(partes[1].toInt()));
         QCOMPARE(QApplication::focusWidget(), form().Filtro1);
         testsupport::typeText(form().Filtro1, partes[2]);
-        tecla(Qt::Key_Return);
+        testsupport::pressKey(Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), form().Filtro2);
         testsupport::typeText(form().Filtro2, partes.value(3));
-        tecla(Qt::Key_Return);
+        testsupport::pressKey(Qt::Key_Return);
     }
 
     void executarFiltro() { QTest::mouseClick(form().BtFiltro, Qt::LeftButton); }
@@ -378,7 +373,7 @@ private slots:
             QTest::mouseClick(f.SpeedButton5, Qt::LeftButton);
         else if (caminho == QLatin1String("fechar")) {
             f.DBGrid1->setFocus();
-            tecla(Qt::Key_Escape);
+            testsupport::pressKey(Qt::Key_Escape);
             fechou = !f.isVisible();
         } else {
             fechou = principal.close();
@@ -429,12 +424,12 @@ private slots:
         TfrmForm& f = abrirClientes();
         escolher(f.Campo, QStringLiteral("NOME"));
         QCOMPARE(QApplication::focusWidget(), f.Comboopcao);
-        tecla(Qt::Key_Return);
+        testsupport::pressKey(Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), f.Filtro1);
         testsupport::typeText(f.Filtro1, QString::fromUtf8("joão"));
         QCOMPARE(f.Filtro1->text(), QString::fromUtf8("JOÃO"));
-        tecla(Qt::Key_Return);
-        tecla(Qt::Key_Return);
+        testsupport::pressKey(Qt::Key_Return);
+        testsupport::pressKey(Qt::Key_Return);
 
         QCOMPARE(f.LFiltro->count(), 1);
         QCOMPARE(f.LFiltro->item(0)->text(), QString::fromUtf8("Campo: NOME igual \"JOÃO\" \""));
@@ -756,9 +751,9 @@ private slots:
         sys::ScriptedResponder responder;
         TfrmForm& f = programa_.abrir();
         f.Filtro1->setFocus();
-        tecla(Qt::Key_Insert);  // the entry screen needs a table first
+        testsupport::pressKey(Qt::Key_Insert);  // the entry screen needs a table first
         QCOMPARE(responder.texts(), QStringList{"Selecione uma Tabela Primeiro"});
-        tecla(Qt::Key_Escape);
+        testsupport::pressKey(Qt::Key_Escape);
         QVERIFY(!f.isVisible());
     }
 

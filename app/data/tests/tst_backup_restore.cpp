@@ -83,16 +83,11 @@ class TestBackupRestore : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(janela_.get()));
     }
 
-    static void tecla(Qt::Key k)
-    {
-        QTest::keyClick(QApplication::focusWidget(), k);
-        QCoreApplication::processEvents();
-    }
 
     void fazerBackup()
     {
         janela().edBackup->setFocus();
-        tecla(Qt::Key_Return);
+        testsupport::pressKey(Qt::Key_Return);
     }
 
     // Shows the page "Restore" and selects the file named `nome` in the list.
@@ -174,7 +169,7 @@ private slots:
         QCOMPARE(janela().ProgressBar1->minimum(), 0);
         QCOMPARE(janela().ProgressBar1->maximum(), 100);
         QCOMPARE(janela().ProgressBar1->value(), 0);
-        tecla(Qt::Key_Escape);
+        testsupport::pressKey(Qt::Key_Escape);
         QVERIFY(!janela().isVisible());
     }
 
@@ -405,13 +400,13 @@ private slots:
         sys::ScriptedResponder responder;
         janela().PageControl1->setCurrentWidget(janela().TabSheet2);
         janela().Lista->setFocus();
-        tecla(Qt::Key_Delete);
+        testsupport::pressKey(Qt::Key_Delete);
         QCOMPARE(responder.texts(), QStringList{"Nenhum Arquivo Selecionado"});
 
         responder.clear();
         responder.answer(sys::ButtonNo);
         escolher("velho.fbk");
-        tecla(Qt::Key_Delete);
+        testsupport::pressKey(Qt::Key_Delete);
         QCOMPARE(responder.records().size(), size_t(1));
         const sys::DialogRecord& pergunta = responder.records().front();
         QCOMPARE(pergunta.caption, QStringLiteral("Deseja Excluir este Arquivo de Backup Permanentemente"));
@@ -422,7 +417,7 @@ private slots:
         QVERIFY(QFile::exists(pastaBackup() + "/velho.fbk"));
 
         responder.answer(sys::ButtonYes);
-        tecla(Qt::Key_Delete);
+        testsupport::pressKey(Qt::Key_Delete);
         QVERIFY(!QFile::exists(pastaBackup() + "/velho.fbk"));
         QCOMPARE(Itens(janela().Lista), QStringList());
     }
@@ -446,7 +441,7 @@ private slots:
 
         janela().DirectoryListBox1->setFocus();
         janela().DirectoryListBox1->setCurrentRow(janela().DirectoryListBox1->count() - 1);
-        tecla(Qt::Key_Return);
+        testsupport::pressKey(Qt::Key_Return);
         QCOMPARE(janela().PastaAtual(), pastaBackup() + "/antigos");
         QCOMPARE(Itens(janela().Lista), QStringList{"e.Fbk"});
 

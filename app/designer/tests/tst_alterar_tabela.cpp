@@ -43,11 +43,6 @@ QStringList Itens(const QListWidget* lista)
     return itens;
 }
 
-void tecla(Qt::Key k)
-{
-    QTest::keyClick(QApplication::focusWidget(), k);
-    QCoreApplication::processEvents();  // the queued focus moves
-}
 
 void clicar(QWidget* controle)
 {
@@ -119,16 +114,16 @@ class TestAlterarTabela : public QObject {
         clicar(pagina().SpeedButton6);
         QCOMPARE(QApplication::focusWidget(), pagina().adCampo);
         testsupport::typeText(pagina().adCampo, campo.nome);
-        tecla(Qt::Key_Return);
+        testsupport::pressKey(Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), pagina().adTipo);
         if (campo.tipo != Tipo::Nenhum) {
-            tecla(Qt::Key_Home);
+            testsupport::pressKey(Qt::Key_Home);
             for (int i = 0; i < campo.tipo; ++i)
-                tecla(Qt::Key_Down);
+                testsupport::pressKey(Qt::Key_Down);
         }
-        tecla(Qt::Key_Return);
+        testsupport::pressKey(Qt::Key_Return);
         testsupport::typeText(pagina().adTamanho, campo.tamanho);
-        tecla(Qt::Key_Return);
+        testsupport::pressKey(Qt::Key_Return);
         testsupport::typeText(pagina().adPrecisao, campo.precisao);
         if (campo.obrigatorio)
             clicar(pagina().adNull);
@@ -204,7 +199,7 @@ private slots:
         QVERIFY(pagina().adTamanho->isReadOnly() && pagina().adPrecisao->isReadOnly());
 
         pagina().ListaTabelas->setFocus();
-        tecla(Qt::Key_Tab);
+        testsupport::pressKey(Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), pagina().ListaCampos);
         clicar(pagina().SpeedButton6);
         QVERIFY(pagina().PainelOpcao->isVisible() && !pagina().ListaCampos->isVisible());
@@ -214,7 +209,7 @@ private slots:
                                   pagina().adNull, pagina().adUnique};
         for (const QWidget* esperado : ordem) {
             QCOMPARE(QApplication::focusWidget(), esperado);
-            tecla(Qt::Key_Tab);
+            testsupport::pressKey(Qt::Key_Tab);
         }
         QTest::keyClick(janela_.get(), Qt::Key_V, Qt::AltModifier);  // "&Voltar"
         QTRY_VERIFY(!pagina().PainelOpcao->isVisible() && pagina().PainelOrdem->isVisible());
@@ -237,15 +232,15 @@ private slots:
         };
         pagina().adCampo->setFocus();
         for (const auto& passo : passos) {
-            tecla(passo.tecla);
+            testsupport::pressKey(passo.tecla);
             QCOMPARE(QApplication::focusWidget(), passo.destino);
         }
         pagina().adCampo->setFocus();
-        tecla(Qt::Key_Down);
+        testsupport::pressKey(Qt::Key_Down);
         QCOMPARE(QApplication::focusWidget(), pagina().adTipo);
         QCOMPARE(pagina().adTipo->currentIndex(), -1);
         pagina().adCampo->setFocus();
-        tecla(Qt::Key_Escape);
+        testsupport::pressKey(Qt::Key_Escape);
         QVERIFY(!janela_->isVisible());
     }
 
@@ -261,7 +256,7 @@ private slots:
         testsupport::typeText(pagina().adTamanho, QStringLiteral("1,5a"));
         QCOMPARE(pagina().adTamanho->text(), QStringLiteral("15"));
         pagina().adTipo->setFocus();
-        tecla(Qt::Key_Home);  // INTEIRO
+        testsupport::pressKey(Qt::Key_Home);  // INTEIRO
         pagina().adCampo->setFocus();
         QVERIFY(pagina().adTamanho->isReadOnly() && pagina().adPrecisao->isReadOnly());
     }

@@ -126,23 +126,14 @@ class TestCriarTabelas : public QObject {
     }
 
     // Keys go where the user's keys go: to the control with the focus.
-    static void tecla(Qt::Key k)
-    {
-        QTest::keyClick(QApplication::focusWidget(), k);
-        QCoreApplication::processEvents();  // the queued focus moves
-    }
 
-    static void digitar(const QString& texto)
-    {
-        testsupport::typeText(QApplication::focusWidget(), texto);
-    }
 
     // Chooses an item of the focused drop-down list by the keyboard.
     static void escolher(int indice)
     {
-        tecla(Qt::Key_Home);
+        testsupport::pressKey(Qt::Key_Home);
         for (int i = 0; i < indice; ++i)
-            tecla(Qt::Key_Down);
+            testsupport::pressKey(Qt::Key_Down);
     }
 
     void clicar(QWidget* controle) { QTest::mouseClick(controle, Qt::LeftButton); }
@@ -152,16 +143,16 @@ class TestCriarTabelas : public QObject {
     void preencher(const Campo& campo)
     {
         QCOMPARE(QApplication::focusWidget(), janela().EdTabela);
-        tecla(Qt::Key_Return);
-        digitar(campo.nome);
-        tecla(Qt::Key_Return);
+        testsupport::pressKey(Qt::Key_Return);
+        testsupport::typeIntoFocus(campo.nome);
+        testsupport::pressKey(Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), janela().ComboTipo);
         if (campo.tipo != Tipo::Nenhum)
             escolher(campo.tipo);
-        tecla(Qt::Key_Return);
-        digitar(campo.tamanho);
-        tecla(Qt::Key_Return);
-        digitar(campo.precisao);
+        testsupport::pressKey(Qt::Key_Return);
+        testsupport::typeIntoFocus(campo.tamanho);
+        testsupport::pressKey(Qt::Key_Return);
+        testsupport::typeIntoFocus(campo.precisao);
         if (campo.obrigatorio)
             clicar(janela().Obrigatorio);
         if (campo.unico)
@@ -178,7 +169,7 @@ class TestCriarTabelas : public QObject {
     void nomearTabela(const QString& nome)
     {
         janela().EdTabela->setFocus();
-        digitar(nome);
+        testsupport::typeIntoFocus(nome);
     }
 
     void escolherChave(int indice)
@@ -256,11 +247,11 @@ private slots:
             {Qt::Key_Up, janela().ComboTipo},
         };
         for (const auto& passo : passos) {
-            tecla(passo.tecla);
+            testsupport::pressKey(passo.tecla);
             QCOMPARE(QApplication::focusWidget(), passo.destino);
         }
         QCOMPARE(janela().ComboTipo->currentIndex(), -1);  // the arrows before it never chose a word
-        tecla(Qt::Key_Escape);
+        testsupport::pressKey(Qt::Key_Escape);
         QVERIFY(!janela().isVisible());
     }
 
@@ -269,29 +260,29 @@ private slots:
         conectar();
         abrir();
         sys::ScriptedResponder responder;
-        digitar(QString::fromUtf8("ação-2 (novo)"));
+        testsupport::typeIntoFocus(QString::fromUtf8("ação-2 (novo)"));
         QCOMPARE(janela().EdTabela->text(), QString::fromUtf8("AÇÃO-2 (NOVO)"));
-        tecla(Qt::Key_Return);
+        testsupport::pressKey(Qt::Key_Return);
         QCOMPARE(janela().EdTabela->text(), QStringLiteral("ACAO2NOVO"));
-        digitar(QStringLiteral("---"));
-        tecla(Qt::Key_Return);
+        testsupport::typeIntoFocus(QStringLiteral("---"));
+        testsupport::pressKey(Qt::Key_Return);
         QCOMPARE(janela().edCampo->text(), QString());
 
         escolher(Tipo::INTEIRO);
-        tecla(Qt::Key_Return);  // leaving the type list sets the size fields' states
+        testsupport::pressKey(Qt::Key_Return);  // leaving the type list sets the size fields' states
         QVERIFY(janela().edTamanho->isReadOnly() && janela().EdPrecisao->isReadOnly());
-        tecla(Qt::Key_Up);
+        testsupport::pressKey(Qt::Key_Up);
         escolher(Tipo::NUMERICO);
-        tecla(Qt::Key_Return);
+        testsupport::pressKey(Qt::Key_Return);
         QVERIFY(!janela().edTamanho->isReadOnly() && !janela().EdPrecisao->isReadOnly());
 
-        digitar(QStringLiteral("1a,5"));
+        testsupport::typeIntoFocus(QStringLiteral("1a,5"));
         QCOMPARE(janela().edTamanho->text(), QStringLiteral("15"));  // a size holds digits only
         QCOMPARE(responder.beeps(), 1);
-        tecla(Qt::Key_Backspace);
+        testsupport::pressKey(Qt::Key_Backspace);
         QCOMPARE(janela().edTamanho->text(), QStringLiteral("1"));
-        tecla(Qt::Key_Return);
-        digitar(QStringLiteral("x2"));
+        testsupport::pressKey(Qt::Key_Return);
+        testsupport::typeIntoFocus(QStringLiteral("x2"));
         QCOMPARE(janela().EdPrecisao->text(), QStringLiteral("2"));
         QCOMPARE(responder.beeps(), 2);
         QCOMPARE(responder.texts(), QStringList());
@@ -324,7 +315,7 @@ private slots:
         for (QLineEdit* campo : {janela().edTamanho, janela().EdPrecisao}) {
             campo->clear();
             campo->setFocus();
-            digitar(QStringLiteral("5"));
+            testsupport::typeIntoFocus(QStringLiteral("5"));
             if (como == QLatin1String("key")) {
                 QTest::sendKeyEvent(QTest::Click, campo, Qt::Key_unknown, texto, Qt::NoModifier);
             } else if (como == QLatin1String("compose")) {
@@ -345,11 +336,11 @@ private slots:
         conectar();
         abrir();
         sys::ScriptedResponder responder;
-        digitar(QString::fromUtf8("ação"));
+        testsupport::typeIntoFocus(QString::fromUtf8("ação"));
         janela().ComboTipo->setCurrentIndex(Tipo::TEXTO);
         janela().edTamanho->setText(QStringLiteral("50"));
         janela().edCampo->setFocus();
-        digitar(QStringLiteral("nome do cliente"));
+        testsupport::typeIntoFocus(QStringLiteral("nome do cliente"));
         janela().EdTabela->setText(QString::fromUtf8("AÇÃO"));  // as if its field still had the focus
 
         clicar(janela().SpeedButton1);
@@ -543,7 +534,7 @@ private slots:
         inserir({QStringLiteral("B"), Tipo::DATA});
         janela().Lista->setFocus();
         janela().Lista->setCurrentRow(0);
-        tecla(Qt::Key_Delete);
+        testsupport::pressKey(Qt::Key_Delete);
         QCOMPARE(LinhasDe(janela().Lista), (QStringList{"A INTEGER,", "B DATE,"}));
         QCOMPARE(janela().ComboChave->count(), 2);  // names stay offered as keys
 
@@ -588,7 +579,7 @@ private slots:
         abrir();
         sys::ScriptedResponder responder;
         nomearTabela(tabela);
-        tecla(Qt::Key_Up);  // leaves the name field, which cleans it
+        testsupport::pressKey(Qt::Key_Up);  // leaves the name field, which cleans it
         janela().EdTabela->setFocus();
         inserir({nome, tipo, tamanho, precisao});
         clicar(janela().SpeedButton3);
@@ -605,7 +596,7 @@ private slots:
         janela().Lista->setFocus();
         while (janela().Lista->count() > 0) {
             janela().Lista->setCurrentRow(0);
-            tecla(Qt::Key_Delete);
+            testsupport::pressKey(Qt::Key_Delete);
         }
         janela().EdTabela->clear();
         nomearTabela(QStringLiteral("MENDADA"));
@@ -697,17 +688,17 @@ private slots:
             auto* designer = qobject_cast<TfrmTabelas*>(modal);
             QVERIFY(designer && QTest::qWaitForWindowActive(modal));
             QCOMPARE(QApplication::focusWidget(), designer->EdTabela);
-            digitar(QStringLiteral("agenda"));
-            tecla(Qt::Key_Return);
-            digitar(QStringLiteral("nome"));
-            tecla(Qt::Key_Return);
+            testsupport::typeIntoFocus(QStringLiteral("agenda"));
+            testsupport::pressKey(Qt::Key_Return);
+            testsupport::typeIntoFocus(QStringLiteral("nome"));
+            testsupport::pressKey(Qt::Key_Return);
             escolher(Tipo::TEXTO);
-            tecla(Qt::Key_Return);
-            digitar(QStringLiteral("60"));
+            testsupport::pressKey(Qt::Key_Return);
+            testsupport::typeIntoFocus(QStringLiteral("60"));
             clicar(designer->SpeedButton1);
             clicar(designer->SpeedButton3);
             QVERIFY(QTest::qWaitForWindowActive(modal));  // back from the progress window
-            tecla(Qt::Key_Escape);
+            testsupport::pressKey(Qt::Key_Escape);
             terminou = true;
         });
         form.show();

@@ -21,18 +21,7 @@ namespace {
 using Colunas = std::vector<std::pair<QString, bool>>;
 
 // Keys go where the user's keys go: to the control with the focus.
-void tecla(Qt::Key k, Qt::KeyboardModifiers modificadores = Qt::NoModifier)
-{
-    QWidget* alvo = QApplication::focusWidget();
-    QVERIFY2(alvo, "no control has the focus");
-    QTest::keyClick(alvo, k, modificadores);
-    QCoreApplication::processEvents();
-}
 
-void digitar(const QString& texto)
-{
-    testsupport::typeText(QApplication::focusWidget(), texto);
-}
 
 QString NomeComFoco()
 {
@@ -180,8 +169,8 @@ private slots:
             altura = cadastro.frameGeometry().height();
             alturaDaTela = cadastro.screen()->availableGeometry().height();
             naTela = cadastro.screen()->availableGeometry().contains(cadastro.frameGeometry());
-            tecla(Qt::Key_Insert);
-            tecla(Qt::Key_Up);  // from the first editor to the last
+            testsupport::pressKey(Qt::Key_Insert);
+            testsupport::pressKey(Qt::Key_Up);  // from the first editor to the last
             QWidget* ultimo = testsupport::control<QWidget>(&cadastro, "dbC30");
             ultimoVisivel = QApplication::focusWidget() == ultimo
                          && cadastro.rect().contains(ultimo->mapTo(&cadastro, ultimo->rect().bottomRight()));
@@ -210,7 +199,7 @@ private slots:
             if (como == 0) {
                 QTest::mouseClick(form().btCad, Qt::LeftButton);
             } else if (como == 1) {
-                tecla(Qt::Key_Insert);
+                testsupport::pressKey(Qt::Key_Insert);
             } else {
                 // Through the window, as the system delivers a double click: press, release, press.
                 dbctrls::DBGrid* grade = form().DBGrid1;
@@ -228,25 +217,25 @@ private slots:
         QStringList focos;
         QString memo;
         noCadastro([&](TFormCad& cadastro) {
-            tecla(Qt::Key_Insert);
+            testsupport::pressKey(Qt::Key_Insert);
             focos << NomeComFoco();
-            tecla(Qt::Key_Return);
+            testsupport::pressKey(Qt::Key_Return);
             focos << NomeComFoco();
-            tecla(Qt::Key_Return);  // a new line in the memo
-            tecla(Qt::Key_Down);
-            tecla(Qt::Key_Up);
+            testsupport::pressKey(Qt::Key_Return);  // a new line in the memo
+            testsupport::pressKey(Qt::Key_Down);
+            testsupport::pressKey(Qt::Key_Up);
             focos << NomeComFoco();
             memo = testsupport::control<QPlainTextEdit>(&cadastro, "MB")->toPlainText();
-            tecla(Qt::Key_Tab);
+            testsupport::pressKey(Qt::Key_Tab);
             focos << NomeComFoco();
-            tecla(Qt::Key_Return);  // from the last editor to the first
+            testsupport::pressKey(Qt::Key_Return);  // from the last editor to the first
             focos << NomeComFoco();
-            tecla(Qt::Key_Up);
+            testsupport::pressKey(Qt::Key_Up);
             focos << NomeComFoco();
-            tecla(Qt::Key_Down);
+            testsupport::pressKey(Qt::Key_Down);
             focos << NomeComFoco();
-            tecla(Qt::Key_Up);
-            tecla(Qt::Key_Up);
+            testsupport::pressKey(Qt::Key_Up);
+            testsupport::pressKey(Qt::Key_Up);
             focos << NomeComFoco();
         });
         QCOMPARE(focos, QStringList({"dbA", "MB", "MB", "dbC", "dbA", "dbC", "dbA", "MB"}));
@@ -260,11 +249,11 @@ private slots:
         QString edit;
         QString memo;
         noCadastro([&](TFormCad& cadastro) {
-            tecla(Qt::Key_Insert);
-            digitar(QString::fromUtf8("çãoa"));
+            testsupport::pressKey(Qt::Key_Insert);
+            testsupport::typeIntoFocus(QString::fromUtf8("çãoa"));
             edit = testsupport::control<QLineEdit>(&cadastro, "dbA")->text();
-            tecla(Qt::Key_Return);
-            digitar(QString::fromUtf8("é"));
+            testsupport::pressKey(Qt::Key_Return);
+            testsupport::typeIntoFocus(QString::fromUtf8("é"));
             memo = testsupport::control<QPlainTextEdit>(&cadastro, "MB")->toPlainText();
         });
         QCOMPARE(edit, QString::fromUtf8("ÇÃOA"));
@@ -278,7 +267,7 @@ private slots:
         QString foco;
         noCadastro([&](TFormCad& cadastro) {
             testsupport::control<QWidget>(&cadastro, "dbNOME")->setFocus();
-            tecla(Qt::Key_Insert);
+            testsupport::pressKey(Qt::Key_Insert);
             foco = NomeComFoco();
         });
         QCOMPARE(foco, QStringLiteral("MOBS"));
@@ -296,19 +285,19 @@ private slots:
         QString foco;
         bool gravado = false;
         noCadastro([&](TFormCad& cadastro) {
-            tecla(Qt::Key_Insert);
+            testsupport::pressKey(Qt::Key_Insert);
             foco = NomeComFoco();
             numero = testsupport::control<QLineEdit>(&cadastro, "dbCODIGO")->text();
-            tecla(Qt::Key_Return);
-            digitar(QString::fromUtf8("joão ç"));
-            tecla(Qt::Key_Return);
-            digitar(QStringLiteral("05032024"));
-            tecla(Qt::Key_Return);
-            digitar(QStringLiteral("obs"));
-            tecla(Qt::Key_F2);
+            testsupport::pressKey(Qt::Key_Return);
+            testsupport::typeIntoFocus(QString::fromUtf8("joão ç"));
+            testsupport::pressKey(Qt::Key_Return);
+            testsupport::typeIntoFocus(QStringLiteral("05032024"));
+            testsupport::pressKey(Qt::Key_Return);
+            testsupport::typeIntoFocus(QStringLiteral("obs"));
+            testsupport::pressKey(Qt::Key_F2);
             gravado = !Editando();
-            tecla(Qt::Key_F2);  // only browsing: nothing to store
-            tecla(Qt::Key_Escape);
+            testsupport::pressKey(Qt::Key_F2);  // only browsing: nothing to store
+            testsupport::pressKey(Qt::Key_Escape);
         });
         QCOMPARE(foco, QStringLiteral("dbCODIGO"));
         QCOMPARE(numero, QStringLiteral("2"));
@@ -336,14 +325,14 @@ private slots:
         sys::ScriptedResponder responder;
         abrirTabela(QStringLiteral("CAD"));
         noCadastro([&](TFormCad&) {
-            tecla(Qt::Key_Insert);
+            testsupport::pressKey(Qt::Key_Insert);
             if (!digitado.isEmpty()) {
-                tecla(Qt::Key_Return);
-                digitar(digitado);
+                testsupport::pressKey(Qt::Key_Return);
+                testsupport::typeIntoFocus(digitado);
             }
-            tecla(Qt::Key_Insert);
-            tecla(Qt::Key_F2);
-            tecla(Qt::Key_Escape);
+            testsupport::pressKey(Qt::Key_Insert);
+            testsupport::pressKey(Qt::Key_F2);
+            testsupport::pressKey(Qt::Key_Escape);
         });
         QCOMPARE(responder.texts(), QStringList());
         const QString hoje = QDate::currentDate().toString(Qt::ISODate);
@@ -372,23 +361,23 @@ private slots:
         abrirTabela(QStringLiteral("T"));
         noCadastro([&](TFormCad& cadastro) {
             auto* data = testsupport::control<QLineEdit>(&cadastro, "dbNASC");
-            tecla(Qt::Key_Insert);
+            testsupport::pressKey(Qt::Key_Insert);
             if (como != QLatin1String("insert")) {
-                tecla(Qt::Key_Return);
-                digitar(QStringLiteral("ana"));
+                testsupport::pressKey(Qt::Key_Return);
+                testsupport::typeIntoFocus(QStringLiteral("ana"));
                 if (como == QLatin1String("up"))
-                    tecla(Qt::Key_Up);
+                    testsupport::pressKey(Qt::Key_Up);
                 else if (como == QLatin1String("enter"))
-                    tecla(Qt::Key_Return);
+                    testsupport::pressKey(Qt::Key_Return);
                 else if (como == QLatin1String("backtab"))
-                    tecla(Qt::Key_Backtab, Qt::ShiftModifier);
+                    testsupport::pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
                 else
                     QTest::mouseClick(data, Qt::LeftButton, {}, QPoint(data->width() - 5, data->height() / 2));
             }
             QCOMPARE(QApplication::focusWidget(), data);
-            digitar(QStringLiteral("05032024"));
-            tecla(Qt::Key_F2);
-            tecla(Qt::Key_Escape);
+            testsupport::typeIntoFocus(QStringLiteral("05032024"));
+            testsupport::pressKey(Qt::Key_F2);
+            testsupport::pressKey(Qt::Key_Escape);
         });
         QCOMPARE(responder.texts(), QStringList());
         QCOMPARE(programa_.consultar(QStringLiteral("SELECT NASC FROM T")), QStringList{"2024-03-05"});
@@ -402,13 +391,13 @@ private slots:
         bool ficou = false;
         bool fechou = false;
         noCadastro([&](TFormCad& cadastro) {
-            tecla(Qt::Key_Insert);
-            digitar(QStringLiteral("X"));
-            tecla(Qt::Key_Escape);
+            testsupport::pressKey(Qt::Key_Insert);
+            testsupport::typeIntoFocus(QStringLiteral("X"));
+            testsupport::pressKey(Qt::Key_Escape);
             ficou = cadastro.isVisible() && Editando();
-            tecla(Qt::Key_F3);
+            testsupport::pressKey(Qt::Key_F3);
             programa_.db().exec(QStringLiteral("INSERT INTO CAD VALUES ('DE OUTRO')"));
-            tecla(Qt::Key_Escape);
+            testsupport::pressKey(Qt::Key_Escape);
             fechou = !cadastro.isVisible();
         });
         QVERIFY(ficou);
@@ -430,16 +419,16 @@ private slots:
         noCadastro([&](TFormCad& cadastro) {
             auto* editor = testsupport::control<QLineEdit>(&cadastro, "dbA");
             editor->setFocus();
-            tecla(Qt::Key_PageDown);
+            testsupport::pressKey(Qt::Key_PageDown);
             vistos << editor->text();
-            digitar(QStringLiteral("S"));
-            tecla(Qt::Key_PageDown);  // while editing: stays
+            testsupport::typeIntoFocus(QStringLiteral("S"));
+            testsupport::pressKey(Qt::Key_PageDown);  // while editing: stays
             vistos << QString::number(DADOS->TABELA.RecNo());
-            tecla(Qt::Key_F3);
-            tecla(Qt::Key_PageDown);
-            tecla(Qt::Key_PageUp);
+            testsupport::pressKey(Qt::Key_F3);
+            testsupport::pressKey(Qt::Key_PageDown);
+            testsupport::pressKey(Qt::Key_PageUp);
             vistos << editor->text();
-            tecla(Qt::Key_F4);
+            testsupport::pressKey(Qt::Key_F4);
             vistos << editor->text();
         });
         QCOMPARE(vistos, QStringList({"DOIS", "2", "DOIS", "TRES"}));
@@ -484,21 +473,21 @@ private slots:
         QStringList mostrados;
         QStringList recusas;
         noCadastro([&](TFormCad& cadastro) {
-            tecla(Qt::Key_Insert);
-            digitar(codigo);
-            tecla(Qt::Key_Return);
-            digitar(nome);
-            tecla(Qt::Key_F2);
+            testsupport::pressKey(Qt::Key_Insert);
+            testsupport::typeIntoFocus(codigo);
+            testsupport::pressKey(Qt::Key_Return);
+            testsupport::typeIntoFocus(nome);
+            testsupport::pressKey(Qt::Key_F2);
             recusas = responder.texts();
             mostrados << testsupport::control<QLineEdit>(&cadastro, "dbCODIGO")->text()
                       << testsupport::control<QLineEdit>(&cadastro, "dbNOME")->text();
             responder.clear();
             const QStringList partes = corrigir.split(QLatin1Char('='));
             testsupport::control<QLineEdit>(&cadastro, partes[0])->setFocus();
-            tecla(Qt::Key_A, Qt::ControlModifier);
-            digitar(partes[1]);
-            tecla(Qt::Key_F2);
-            tecla(Qt::Key_Escape);
+            testsupport::pressKey(Qt::Key_A, Qt::ControlModifier);
+            testsupport::typeIntoFocus(partes[1]);
+            testsupport::pressKey(Qt::Key_F2);
+            testsupport::pressKey(Qt::Key_Escape);
         });
         QCOMPARE(recusas.size(), 1);
         QVERIFY2(recusas.front().startsWith(QString::fromUtf8("Registro não Gravado. Erro: ")), qPrintable(recusas.front()));
@@ -521,18 +510,18 @@ private slots:
             auto* codigo = testsupport::control<QLineEdit>(&cadastro, "dbCODIGO");
             auto* nome = testsupport::control<QLineEdit>(&cadastro, "dbNOME");
             nome->setFocus();
-            tecla(Qt::Key_A, Qt::ControlModifier);
-            digitar(QStringLiteral("BIA"));
-            tecla(Qt::Key_Up);
-            tecla(Qt::Key_A, Qt::ControlModifier);
-            tecla(Qt::Key_Backspace);
-            tecla(Qt::Key_F2);
+            testsupport::pressKey(Qt::Key_A, Qt::ControlModifier);
+            testsupport::typeIntoFocus(QStringLiteral("BIA"));
+            testsupport::pressKey(Qt::Key_Up);
+            testsupport::pressKey(Qt::Key_A, Qt::ControlModifier);
+            testsupport::pressKey(Qt::Key_Backspace);
+            testsupport::pressKey(Qt::Key_F2);
             recusas = responder.texts();
             mostrado = nome->text() + QLatin1Char('|') + codigo->text();
             responder.clear();
-            digitar(QStringLiteral("9"));
-            tecla(Qt::Key_F2);
-            tecla(Qt::Key_Escape);
+            testsupport::typeIntoFocus(QStringLiteral("9"));
+            testsupport::pressKey(Qt::Key_F2);
+            testsupport::pressKey(Qt::Key_Escape);
         });
         QCOMPARE(recusas.size(), 1);
         QVERIFY2(recusas.front().contains(QStringLiteral("validation error for column \"T\".\"CODIGO\"")),
@@ -571,23 +560,23 @@ private slots:
         bool digitando = false;
         QString texto;
         noCadastro([&](TFormCad& cadastro) {
-            tecla(Qt::Key_Insert);
+            testsupport::pressKey(Qt::Key_Insert);
             auto* campo = testsupport::control<QLineEdit>(&cadastro, editor);
             while (QApplication::focusWidget() != campo && !QTest::currentTestFailed())
-                tecla(Qt::Key_Return);
-            digitar(digitado);
-            tecla(Qt::Key_F2);
+                testsupport::pressKey(Qt::Key_Return);
+            testsupport::typeIntoFocus(digitado);
+            testsupport::pressKey(Qt::Key_F2);
             mensagens = responder.texts();
             digitando = DADOS->TABELA.State() == dataset::DataSetState::Insert;
             texto = campo->text();
             if (complemento.isEmpty()) {
-                tecla(Qt::Key_A, Qt::ControlModifier);
-                digitar(QStringLiteral("7"));
+                testsupport::pressKey(Qt::Key_A, Qt::ControlModifier);
+                testsupport::typeIntoFocus(QStringLiteral("7"));
             } else {
-                digitar(complemento);
+                testsupport::typeIntoFocus(complemento);
             }
-            tecla(Qt::Key_F2);
-            tecla(Qt::Key_Escape);
+            testsupport::pressKey(Qt::Key_F2);
+            testsupport::pressKey(Qt::Key_Escape);
         });
         QCOMPARE(mensagens, QStringList{mensagem});
         QVERIFY(digitando);
