@@ -1,14 +1,14 @@
 #include "BrowserSession.h"
 
 #include "BenchRows.h"
+#include "base/Estado.h"
 #include "base/Filtro.h"
+#include "base/Vocabulario.h"
 #include "browser/Formulario.h"
 #include "common/Formulas.h"
 #include "data/DataModule.h"
-#include "base/Estado.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/Field.h"
-#include "base/Vocabulario.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -4,10 +4,10 @@
 // fresh database with a program folder of its own, the browser open on a table, and
 // reading back what the server holds through a connection of the test's own.
 
-#include "browser/Formulario.h"
 #include "base/Configuracao.h"
-#include "data/DataModule.h"
 #include "base/Estado.h"
+#include "browser/Formulario.h"
+#include "data/DataModule.h"
 #include "dataset/ClientDataSet.h"
 #include "ini/IniFile.h"
 #include "sys/Formats.h"

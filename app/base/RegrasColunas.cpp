@@ -57,8 +57,14 @@ bool Pontuacao(QChar c)
     return c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('/');
 }
 
-QChar Caractere(QChar c) { return c; }
-QChar Caractere(char latin1) { return QLatin1Char(latin1); }
+QChar Caractere(QChar c)
+{
+    return c;
+}
+QChar Caractere(char latin1)
+{
+    return QLatin1Char(latin1);
+}
 
 // `texto` (a QStringView, or Latin-1 bytes as the cache keeps them) without its
 // literals equals `digitos`, compared without making a copy.
@@ -118,10 +124,11 @@ bool ConfereDigitos(const QString& texto, const std::array<int, N>& pesos1, cons
 QString TextoDinheiro(Total centavos)
 {
     const auto magnitude = static_cast<unsigned __int128>(centavos < 0 ? -centavos : centavos);
-    return QStringLiteral("R$ ") + (centavos < 0 ? QStringLiteral("-") : QString()) + sys::formats().moneyAmount(magnitude);
+    return QStringLiteral("R$ ") + (centavos < 0 ? QStringLiteral("-") : QString())
+        + sys::formats().moneyAmount(magnitude);
 }
 
-} // namespace
+}  // namespace
 
 QString SemPontuacao(const QString& texto)
 {

@@ -5,7 +5,7 @@
 namespace dataset {
 class DataSource;
 class Field;
-} // namespace dataset
+}  // namespace dataset
 
 // The column rules that need no window: the check digits of taxpayer numbers, the
 // look-up of a document among the cached records and the money sum of a column.

@@ -70,7 +70,7 @@ public:
     }
 };
 
-} // namespace
+}  // namespace
 
 void LetrasMaiusculas(QLineEdit& campo)
 {

@@ -1,9 +1,9 @@
 #include "data/Backup_Restore.h"
 
+#include "base/Estado.h"
 #include "common/Formulas.h"
 #include "common/Janela.h"
 #include "data/DataModule.h"
-#include "base/Estado.h"
 #include "data/TarefaServidor.h"
 #include "fb/Database.h"
 #include "fb/Service.h"

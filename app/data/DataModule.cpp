@@ -1,8 +1,8 @@
 #include "data/DataModule.h"
 
 #include "base/Configuracao.h"
-#include "data/Login.h"
 #include "base/MensagensServidor.h"
+#include "data/Login.h"
 #include "fb/Error.h"
 #include "sys/Dialogs.h"
 #include "sys/Exception.h"

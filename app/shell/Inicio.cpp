@@ -1,7 +1,7 @@
 #include "shell/Inicio.h"
 
-#include "data/DataModule.h"
 #include "base/MensagensServidor.h"
+#include "data/DataModule.h"
 #include "shell/Unit1.h"
 #include "sys/Exception.h"
 #include "sys/Guard.h"

@@ -1,8 +1,8 @@
-#include "testsupport/NavegadorTeste.h"
 #include "base/ExclusaoForcada.h"
 #include "dataset/Field.h"
 #include "dbctrls/DBGrid.h"
 #include "sys/Dialogs.h"
+#include "testsupport/NavegadorTeste.h"
 #include "testsupport/Widgets.h"
 
 #include <QLineEdit>

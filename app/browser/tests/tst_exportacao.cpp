@@ -1,9 +1,9 @@
-#include "testsupport/NavegadorTeste.h"
 #include "common/ProgressoExportacao.h"
 #include "dataset/Field.h"
 #include "dbctrls/DBGrid.h"
 #include "sys/Dialogs.h"
 #include "sys/Processes.h"
+#include "testsupport/NavegadorTeste.h"
 #include "testsupport/Widgets.h"
 
 #include <QAction>

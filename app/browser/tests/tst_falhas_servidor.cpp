@@ -1,12 +1,12 @@
 // The entry screen while the server goes away and comes back, and while another
 // connection holds the row being stored.
 
-#include "testsupport/NavegadorTeste.h"
 #include "data/DataModule.h"
 #include "editing/Tela_Cadastro.h"
 #include "sys/Dialogs.h"
 #include "testsupport/Connection.h"
 #include "testsupport/LinkRelay.h"
+#include "testsupport/NavegadorTeste.h"
 #include "testsupport/Widgets.h"
 
 #include <QLineEdit>

@@ -1,9 +1,9 @@
-#include "testsupport/NavegadorTeste.h"
 #include "dataset/Field.h"
 #include "dbctrls/DBGrid.h"
 #include "dbctrls/DBNavigator.h"
 #include "shell/Unit1.h"
 #include "sys/Dialogs.h"
+#include "testsupport/NavegadorTeste.h"
 #include "testsupport/Widgets.h"
 
 #include <QAction>

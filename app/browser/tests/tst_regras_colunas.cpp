@@ -1,6 +1,6 @@
-#include "testsupport/NavegadorTeste.h"
 #include "dataset/Field.h"
 #include "sys/Dialogs.h"
+#include "testsupport/NavegadorTeste.h"
 
 #include <QLabel>
 #include <QLineEdit>

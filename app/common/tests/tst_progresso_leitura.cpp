@@ -1,5 +1,5 @@
-#include "common/ProgressoLeitura.h"
 #include "base/Configuracao.h"
+#include "common/ProgressoLeitura.h"
 #include "data/DataModule.h"
 #include "dataset/ClientDataSet.h"
 #include "sys/Exception.h"

@@ -1,6 +1,6 @@
+#include "base/Estado.h"
 #include "data/Backup_Restore.h"
 #include "data/DataModule.h"
-#include "base/Estado.h"
 #include "data/TarefaServidor.h"
 #include "designer/Criar_Tabelas.h"
 #include "fb/Database.h"

@@ -27,10 +27,10 @@ private slots:
         DADOS->IBTable.setSql(QStringLiteral("select * from T"));
         DADOS->TABELA.Open();
 
-        const QStringList esperado{"C=TEXTO",   "V=TEXTO",   "I=INTEIRO",   "N9=INTEIRO", "D4=INTEIRO",
-                                   "S=",        "N4=",       "B=",          "N10=",       "N10_2=VALOR",
-                                   "D18_2=VALOR", "N18_4=VALOR", "N18_5=",  "DP=NUMERO",  "F=NUMERO",
-                                   "DT=DATA",   "TS=DATA",   "TM=",         "M=MEMORANDO", "BB=MEMORANDO",
+        const QStringList esperado{"C=TEXTO",     "V=TEXTO",     "I=INTEIRO", "N9=INTEIRO",  "D4=INTEIRO",
+                                   "S=",          "N4=",         "B=",        "N10=",        "N10_2=VALOR",
+                                   "D18_2=VALOR", "N18_4=VALOR", "N18_5=",    "DP=NUMERO",   "F=NUMERO",
+                                   "DT=DATA",     "TS=DATA",     "TM=",       "M=MEMORANDO", "BB=MEMORANDO",
                                    "BO="};
         QStringList lido;
         for (const dataset::Field* campo : DADOS->TABELA.Fields())

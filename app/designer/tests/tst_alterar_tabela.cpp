@@ -1,11 +1,11 @@
-#include "testsupport/NavegadorTeste.h"
 #include "base/Catalogo.h"
+#include "base/Vocabulario.h"
 #include "designer/Alterar_Tabela.h"
 #include "designer/Criar_Tabelas.h"
-#include "base/Vocabulario.h"
 #include "fb/Query.h"
 #include "sys/Dialogs.h"
 #include "testsupport/Connection.h"
+#include "testsupport/NavegadorTeste.h"
 #include "testsupport/Widgets.h"
 
 #include <QCheckBox>

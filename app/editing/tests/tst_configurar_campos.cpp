@@ -1,10 +1,10 @@
-#include "testsupport/NavegadorTeste.h"
 #include "base/Estado.h"
 #include "dataset/Field.h"
 #include "dbctrls/DBGrid.h"
 #include "editing/Configurar_Campos.h"
 #include "ini/IniFile.h"
 #include "sys/Dialogs.h"
+#include "testsupport/NavegadorTeste.h"
 #include "testsupport/Widgets.h"
 
 #include <QFile>

@@ -1,4 +1,3 @@
-#include "testsupport/NavegadorTeste.h"
 #include "dataset/Field.h"
 #include "dbctrls/DBEdit.h"
 #include "dbctrls/DBGrid.h"
@@ -6,6 +5,7 @@
 #include "dbctrls/DBNavigator.h"
 #include "editing/Tela_Cadastro.h"
 #include "sys/Dialogs.h"
+#include "testsupport/NavegadorTeste.h"
 #include "testsupport/Widgets.h"
 
 #include <QLabel>
