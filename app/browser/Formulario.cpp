@@ -940,9 +940,7 @@ void TfrmForm::ExcluirPelaPosicao()
     const int posicao = dados.RecNo();
     QStringList devolvidas;
     std::vector<fb::Value> atual;
-    for (const dataset::Field* campo : dados.Fields()) {
-        if (campo->DataType() == dataset::FieldType::Memo || campo->DataType() == dataset::FieldType::Blob)
-            continue;  // blobs are not compared
+    for (const dataset::Field* campo : dados.Fields()) {  // memos and blobs too, by their content
         devolvidas << campo->FieldName();
         atual.push_back(campo->Value());
     }
