@@ -211,7 +211,9 @@ QString SomaColuna(const QString& coluna, const dataset::DataSource& fonte)
 
 void Confirma(const QString& legenda, const QString& texto)
 {
-    if (!sys::Confirm(legenda, texto, sys::ButtonNo))
+    // The window manager cuts a long caption: the question also opens the text.
+    const QString pergunta = legenda.trimmed() + QLatin1Char('\r') + texto;
+    if (!sys::Confirm(legenda, pergunta, sys::ButtonNo))
         sys::Abort();
 }
 

@@ -107,7 +107,8 @@ private slots:
 
         QCOMPARE(responder.records().size(), std::size_t(2));
         QCOMPARE(responder.records()[0].caption, QStringLiteral("Deseja Excluir este Registro: "));
-        QCOMPARE(responder.records()[0].text, QString::fromUtf8("ID = 3\rNOME = ÉDEN\rIDADE = 30\rOBS = "));
+        QCOMPARE(responder.records()[0].text,
+                 QString::fromUtf8("Deseja Excluir este Registro:\rID = 3\rNOME = ÉDEN\rIDADE = 30\rOBS = "));
         QCOMPARE(responder.records()[0].defaultButton, sys::ButtonNo);
         QCOMPARE(responder.records()[1].text, OutroRegistroNaPosicao(4));
         QCOMPARE(NoServidor(), QStringList({"1", "2", "3", "4", "5", "6"}));
