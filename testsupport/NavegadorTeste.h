@@ -60,6 +60,13 @@ public:
     TfrmForm& abrir()
     {
         CriarDADOS();
+        return mostrar();
+    }
+
+    // The browser shown over the data module as it is, as the main window opens it
+    // after another window.
+    TfrmForm& mostrar()
+    {
         form_ = std::make_unique<TfrmForm>(nullptr);
         form_->show();
         if (!QTest::qWaitForWindowActive(form_.get()))

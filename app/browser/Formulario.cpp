@@ -369,22 +369,27 @@ void TfrmForm::CriarGrade()
     connect(DBGrid1, &DBGrid::dblClick, this, [this] { sys::Guard([this] { DBGrid1DblClick(); }); });
 }
 
+// The record count, the sums, and the keys' hint as wide as its text: the sums take
+// what is left.
 void TfrmForm::CriarBarraDeStatus()
 {
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
-    const int larguras[3] = {100, 400, 300};
     for (int i = 0; i < 3; ++i) {
         Painel[i] = new QLabel(StatusBar1);
         Painel[i]->setObjectName(QStringLiteral("Painel%1").arg(i));
-        Painel[i]->setFixedWidth(larguras[i]);
         Painel[i]->setFrameShape(QFrame::StyledPanel);
-        StatusBar1->addWidget(Painel[i]);
     }
+    Painel[0]->setFixedWidth(100);
     Painel[0]->setAlignment(Qt::AlignCenter);
+    Painel[1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    Painel[2]->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);  // its text's width, in any font
     Painel[2]->setText(QString::fromUtf8("Procurar = F1 => Selecione a colana no grid no qual deseja ralizar a busca "
                                          "/ F4 => Exclusão Forçada"));
+    StatusBar1->addWidget(Painel[0]);
+    StatusBar1->addWidget(Painel[1], 1);
+    StatusBar1->addWidget(Painel[2]);
 }
 
 void TfrmForm::DefinirOrdemDeTabulacao()
@@ -940,9 +945,7 @@ void TfrmForm::ExcluirPelaPosicao()
     const int posicao = dados.RecNo();
     QStringList devolvidas;
     std::vector<fb::Value> atual;
-    for (const dataset::Field* campo : dados.Fields()) {
-        if (campo->DataType() == dataset::FieldType::Memo || campo->DataType() == dataset::FieldType::Blob)
-            continue;  // blobs are not compared
+    for (const dataset::Field* campo : dados.Fields()) {  // memos and blobs too, by their content
         devolvidas << campo->FieldName();
         atual.push_back(campo->Value());
     }

@@ -55,7 +55,9 @@ bool ValidaCNPJ(const QString& texto)
 
 void Confirma(const QString& legenda, const QString& texto)
 {
-    if (!sys::Confirm(legenda, texto, sys::ButtonNo))
+    // The window manager cuts a long caption: the question also opens the text.
+    const QString pergunta = legenda.trimmed() + QLatin1Char('\r') + texto;
+    if (!sys::Confirm(legenda, pergunta, sys::ButtonNo))
         sys::Abort();
 }
 

@@ -23,7 +23,9 @@ bool ValidaCPF(const QString& texto);
 bool ValidaCNPJ(const QString& texto);
 
 // A question with Yes and No, No the default: returns on Yes; No ends the calling
-// command silently (sys::Abort). Both texts are shown whole.
+// command silently (sys::Abort). The caption is the box's title and, since a window
+// manager may cut a title, also the first line of its text, `texto` below it; both
+// are shown whole.
 void Confirma(const QString& legenda, const QString& texto);
 
 // Where the reports of table `tabela` go: the program folder's "Relatorios/",

@@ -58,6 +58,14 @@ void TDADOS::LiberarTabelas()
         consulta->setSql(consulta->sql());
 }
 
+void TDADOS::RenovarConexao()
+{
+    if (!Base.connected())
+        return;
+    Base.close();  // commits; TABELA keeps its records and its pending changes
+    Base.open();
+}
+
 bool TDADOS::Conectado()
 {
     if (Base.connected())
@@ -130,6 +138,7 @@ void TDADOS::CreateTabela(const QString& instrucao)
         Query.setSql(instrucao);
         Query.execSql();
     } catch (const sys::Exception& e) {
+        RenovarConexao();  // the refused table may linger in this attachment
         if (CriandoProtecao)
             sys::Abort();
         throw sys::Exception(QString::fromUtf8("Erro na Criação da Tabela: ") + MensagensServidor::Explicar(e));

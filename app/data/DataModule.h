@@ -47,6 +47,11 @@ public:
     // server was away at start; false when no database is chosen yet or the server
     // refuses it. Throws "Sem conexão com o servidor…" when the server cannot be reached.
     bool Conectado();
+    // After the server refused a table definition this attachment may still check rows
+    // against it (a NOT NULL column it refused stays in the attachment's own metadata):
+    // commits what is pending and attaches anew to the same database, as the same user.
+    // No login is asked: the database is the one already open. Nothing when closed.
+    void RenovarConexao();
 
     // The login asked at creation was not passed: the program must end unused.
     bool LoginRecusado = false;

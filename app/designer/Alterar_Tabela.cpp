@@ -5,6 +5,7 @@
 #include "base/Vocabulario.h"
 #include "common/Janela.h"
 #include "data/DataModule.h"
+#include "base/MensagensServidor.h"
 #include "designer/Criar_Tabelas.h"
 #include "designer/FiltrosCampos.h"
 #include "sys/Dialogs.h"
@@ -38,19 +39,25 @@ QFont Negrito(QFont fonte)
 }
 
 // Runs one statement and commits it at once: the server checks much of a table
-// change only at commit. A refusal at either step leaves nothing of it behind and
-// gives the server's text.
+// change only at commit. Earlier work of the transaction is committed first, so a
+// refusal undoes only the change; the connection is then renewed, since the
+// server's refusal can stay in this attachment's view of the table. Gives the
+// refusal in the user's words.
 std::optional<QString> Executar(const QString& instrucao)
 {
     fb::Query& consulta = DADOS->Query;
+    fb::Transaction& transacao = DADOS->IBTransaction1;
+    if (transacao.inTransaction())
+        transacao.commit();
     try {
         consulta.close();
         consulta.setSql(instrucao);
         consulta.execSql();
-        DADOS->IBTransaction1.commit();
+        transacao.commit();
     } catch (const sys::Exception& e) {
-        DADOS->IBTransaction1.rollback();
-        return e.message();
+        transacao.rollback();
+        DADOS->RenovarConexao();
+        return MensagensServidor::Explicar(e);
     }
     return std::nullopt;
 }

@@ -413,8 +413,8 @@ void TfrmTabelas::AbrirConexao()
         return;
     if (!QFile::exists(ArquivoBanco()))
         CriarPrimeiroBanco();
-    else if (!QFile::exists(Estado().ArquivoConfig()))  // the settings went, the database stayed
-        GravarConexaoLocal(ArquivoBanco());
+    else if (!QFile::exists(Estado().ArquivoConfig()) || Estado().CaminhoBanco.isEmpty())
+        GravarConexaoLocal(ArquivoBanco());  // the settings went or name no database; the database stayed
     DADOS->Conectar();
 }
 

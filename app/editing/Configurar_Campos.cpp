@@ -137,7 +137,13 @@ QWidget* TfrmConfigurar::CriarPainelTabela()
     LTabela->setPalette(vermelho);
     Lista = new QListWidget(Panel1);
     Lista->setObjectName(QStringLiteral("Lista"));
+    // The column chosen by a click (also on the chosen one again), the arrows, Home, End
+    // or its first letter; the focus alone makes an item current without choosing it.
     AoSinal(Lista, &QListWidget::itemClicked, [this] { ListaClick(); });
+    AoSinal(Lista, &QListWidget::itemSelectionChanged, [this] {
+        if (!Lista->selectedItems().isEmpty())
+            ListaClick();
+    });
 
     auto* coluna = new QVBoxLayout(Panel1);
     coluna->addWidget(rotuloTabela);

@@ -2,9 +2,13 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace sys {
 
@@ -46,10 +50,25 @@ constexpr ButtonText buttonTexts[] = {
     {ButtonCancel, QMessageBox::RejectRole, "Cancelar"},
 };
 
+// A question's first line is the question itself: the box grows to hold it on one line
+// (up to most of the screen) where Qt would wrap every line wider than half the screen.
+void keepFirstLineWhole(QMessageBox& box)
+{
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!label)
+        return;
+    label->ensurePolished();
+    const QString firstLine = box.text().section(QLatin1Char('\n'), 0, 0);
+    const int room = box.screen() ? box.screen()->availableGeometry().width() * 3 / 4 : 768;
+    label->setMinimumWidth(std::min(label->fontMetrics().horizontalAdvance(firstLine) + 1, room));
+}
+
 DialogButton showMessageBox(const DialogRecord& record)
 {
     QMessageBox box(qtIcon(record.icon), record.caption, displayed(record.text), QMessageBox::NoButton,
                     dialogParent());
+    if (record.icon == DialogIcon::Question)
+        keepFirstLineWhole(box);
     DialogButton escapeAnswer = ButtonNone;
     std::vector<std::pair<QAbstractButton*, DialogButton>> made;
     for (const ButtonText& b : buttonTexts) {

@@ -102,7 +102,8 @@ private slots:
 
         QCOMPARE(responder.records().size(), std::size_t(2));
         QCOMPARE(responder.records()[0].caption, QStringLiteral("Deseja Excluir este Registro: "));
-        QCOMPARE(responder.records()[0].text, QString::fromUtf8("ID = 3\rNOME = ÉDEN\rIDADE = 30\rOBS = "));
+        QCOMPARE(responder.records()[0].text,
+                 QString::fromUtf8("Deseja Excluir este Registro:\rID = 3\rNOME = ÉDEN\rIDADE = 30\rOBS = "));
         QCOMPARE(responder.records()[0].defaultButton, sys::ButtonNo);
         QCOMPARE(responder.records()[1].text, OutroRegistroNaPosicao(4));
         QCOMPARE(NoServidor(), QStringList({"1", "2", "3", "4", "5", "6"}));
@@ -149,6 +150,64 @@ private slots:
         QCOMPARE(responder.records().size(), std::size_t(1));
         QCOMPARE(NoServidor(), QStringList({"1", "2", "3", "4", "6"}));
         QCOMPARE(Coluna(QStringLiteral("NOME")), QStringList({"ANA", "EVA"}));
+    }
+
+    // Two ANA rows told apart only by a memo or by a blob; another desktop inserts a
+    // row after the grid was read. A row before them moves the shown record down a
+    // place on the server, where the other ANA now is: nothing is deleted. A row after
+    // them moves nothing: the shown record goes.
+    void aConcurrentInsertDeletesTheShownRecordOrNothing_data()
+    {
+        QTest::addColumn<QString>("primeira");  // OBS, FOTO of the first ANA; the second's are shown
+        QTest::addColumn<QString>("segunda");
+        QTest::addColumn<QString>("inserido");
+        QTest::addColumn<QStringList>("restantes");  // CLIENTE/OBS/the blob's length
+        const QStringList nenhum {"AAA//0", "ANA/PRIMEIRA/1", "ANA/SEGUNDA/1"};
+        QTest::newRow("memo, row before") << "'PRIMEIRA', x'01'"
+                                          << "'SEGUNDA', x'01'"
+                                          << "AAA" << nenhum;
+        QTest::newRow("memo, row after") << "'PRIMEIRA', x'01'"
+                                         << "'SEGUNDA', x'01'"
+                                         << "ZZZ" << QStringList {"ANA/PRIMEIRA/1", "ZZZ//0"};
+        QTest::newRow("blob, row before") << "'NOTA', x'01'"
+                                          << "'NOTA', x'0102'"
+                                          << "AAA" << QStringList {"AAA//0", "ANA/NOTA/1", "ANA/NOTA/2"};
+        QTest::newRow("blob, row after") << "'NOTA', x'01'"
+                                         << "'NOTA', x'0102'"
+                                         << "ZZZ" << QStringList {"ANA/NOTA/1", "ZZZ//0"};
+    }
+
+    void aConcurrentInsertDeletesTheShownRecordOrNothing()
+    {
+        QFETCH(QString, primeira);
+        QFETCH(QString, segunda);
+        QFETCH(QString, inserido);
+        QFETCH(QStringList, restantes);
+        programa_.db().exec(
+            QStringLiteral("CREATE TABLE NOTAS (CLIENTE VARCHAR(10), OBS BLOB SUB_TYPE TEXT, FOTO BLOB)"));
+        programa_.db().exec(QStringLiteral("INSERT INTO NOTAS VALUES ('ANA', %1)").arg(primeira));
+        programa_.db().exec(QStringLiteral("INSERT INTO NOTAS VALUES ('ANA', %1)").arg(segunda));
+        sys::ScriptedResponder responder;
+        responder.answer(sys::ButtonYes);
+        TfrmForm& f = programa_.abrir();
+        escolher(f.Tabela, QStringLiteral("NOTAS"));
+        ordenarPor(QStringLiteral("CLIENTE"));
+        DADOS->TABELA.SetRecNo(2);
+        programa_.db().exec(QStringLiteral("INSERT INTO NOTAS (CLIENTE) VALUES ('%1')").arg(inserido));
+        tecla(Qt::Key_F4);
+
+        QCOMPARE(programa_.consultar(
+                     QStringLiteral("SELECT CLIENTE || '/' || COALESCE(CAST(OBS AS VARCHAR(20)), '') || '/' || "
+                                    "COALESCE(OCTET_LENGTH(FOTO), 0) AS LINHA FROM NOTAS ORDER BY 1")),
+                 restantes);
+        const bool excluido = restantes.size() == 2;
+        QCOMPARE(responder.texts().size(), excluido ? 1 : 2);
+        if (!excluido)
+            QCOMPARE(responder.texts().back(), OutroRegistroNaPosicao(2));
+        // Nothing deleted, nothing read again; a deletion reloads the server's rows.
+        QCOMPARE(DADOS->TABELA.RecordCount(), 2);
+        if (!excluido)
+            QCOMPARE(DADOS->TABELA.RecNo(), 2);
     }
 
     void noAnswerDeletesNothing()

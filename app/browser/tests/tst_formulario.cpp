@@ -408,14 +408,20 @@ private slots:
         TfrmForm& f = programa_.abrir();
         QCOMPARE(f.StatusBar1->objectName(), QStringLiteral("StatusBar1"));
         QVERIFY(f.StatusBar1->isVisible());
-        const int larguras[3] = {100, 400, 300};
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(f.Painel[i]->objectName(), QStringLiteral("Painel%1").arg(i));
-            QCOMPARE(f.Painel[i]->width(), larguras[i]);
             QVERIFY(f.StatusBar1->isAncestorOf(f.Painel[i]));
         }
         QCOMPARE(f.Painel[2]->text(), QString::fromUtf8("Procurar = F1 => Selecione a colana no grid no qual deseja "
                                                         "ralizar a busca / F4 => Exclusão Forçada"));
+        // The hint is read whole inside the window; the sums have the rest, after the count.
+        const QLabel* dica = f.Painel[2];
+        QVERIFY2(dica->contentsRect().width() >= dica->fontMetrics().horizontalAdvance(dica->text()),
+                 qPrintable(QString::number(dica->width())));
+        QVERIFY(dica->mapTo(&f, QPoint(dica->width(), 0)).x() <= f.width());
+        QCOMPARE(f.Painel[0]->width(), 100);
+        QVERIFY(f.Painel[1]->x() >= f.Painel[0]->x() + 100 && f.Painel[1]->x() + f.Painel[1]->width() <= dica->x());
+        QVERIFY(f.Painel[1]->width() > 0);
         QVERIFY(!f.DBGrid1->rowLines());
     }
 

@@ -5,7 +5,10 @@
 #include "sys/Formats.h"
 #include "testsupport/CachedTable.h"
 #include "testsupport/TestDatabase.h"
+#include "testsupport/Widgets.h"
 
+#include <QLabel>
+#include <QMessageBox>
 #include <QtTest>
 #include <optional>
 
@@ -44,6 +47,55 @@ class TestFormulas : public QObject {
 
 private slots:
     void initTestCase() { sys::formats().apply(QLatin1Char(','), QStringLiteral("dd/MM/yyyy")); }
+
+    // The window manager may cut the caption: the question is also the first line of the
+    // text, the item below it, whole and wrapped, in a box as wide as the question.
+    void confirmaShowsTheQuestionAndTheItemWhole_data()
+    {
+        QTest::addColumn<QString>("legenda");
+        QTest::addColumn<QString>("item");
+        QTest::newRow("a backup file") << "Deseja Excluir este Arquivo de Backup Permanentemente"
+                                       << "05-03-2010 antes da virada do ano.fbk";
+        QTest::newRow("a record with a long memo") << "Deseja Excluir este Registro: "
+                                                   << QString::fromUtf8("ID = 3\rNOME = ÉDEN\rOBS = ")
+                + QStringLiteral("cliente pediu entrega pela manhã ").repeated(12);
+    }
+
+    void confirmaShowsTheQuestionAndTheItemWhole()
+    {
+        QFETCH(QString, legenda);
+        QFETCH(QString, item);
+        QString titulo;
+        QString texto;
+        QStringList cortados;  // what does not fit, measured in the box shown
+        testsupport::whenModal([&](QWidget* janela) {
+            auto* caixa = qobject_cast<QMessageBox*>(janela);
+            if (!caixa || !QTest::qWaitForWindowExposed(caixa)) {
+                cortados << "no question box";
+                janela->close();
+                return;
+            }
+            titulo = caixa->windowTitle();
+            texto = caixa->text();
+            const auto* rotulo = caixa->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            const QFontMetrics medidas = rotulo->fontMetrics();
+            if (rotulo->width() < medidas.horizontalAdvance(legenda.trimmed()))
+                cortados << "the question wraps";
+            for (const QString& palavra : texto.split(QRegularExpression(QStringLiteral("\\s+"))))
+                if (rotulo->width() < medidas.horizontalAdvance(palavra))
+                    cortados << palavra;
+            const int altura
+                = rotulo->wordWrap() ? rotulo->heightForWidth(rotulo->width()) : rotulo->sizeHint().height();
+            if (rotulo->height() < altura || !caixa->rect().contains(rotulo->geometry()))
+                cortados << "the text is taller than its place";
+            QTest::keyClick(caixa, Qt::Key_Escape);  // No
+        });
+        QVERIFY_THROWS_EXCEPTION(sys::EAbort, Confirma(legenda, item));
+        QVERIFY2(cortados.isEmpty(), qPrintable(cortados.join(QStringLiteral(" | "))));
+        QCOMPARE(titulo, legenda);
+        QCOMPARE(texto,
+                 legenda.trimmed() + QLatin1Char('\n') + QString(item).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    }
 
     void documentCheck_data()
     {

@@ -410,7 +410,7 @@ private slots:
         QCOMPARE(responder.records().size(), size_t(1));
         const sys::DialogRecord& pergunta = responder.records().front();
         QCOMPARE(pergunta.caption, QStringLiteral("Deseja Excluir este Arquivo de Backup Permanentemente"));
-        QCOMPARE(pergunta.text, QStringLiteral("velho.fbk"));
+        QCOMPARE(pergunta.text, QStringLiteral("Deseja Excluir este Arquivo de Backup Permanentemente\rvelho.fbk"));
         QCOMPARE(pergunta.icon, sys::DialogIcon::Question);
         QCOMPARE(pergunta.buttons, sys::DialogButtons(sys::ButtonYes | sys::ButtonNo));
         QCOMPARE(pergunta.defaultButton, sys::ButtonNo);

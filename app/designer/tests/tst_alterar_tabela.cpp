@@ -395,7 +395,8 @@ private slots:
     }
 
     // The server checks NOT NULL only at commit: the refusal undoes the change, and
-    // the records stored afterwards still reach the server.
+    // the records stored afterwards in the browser, on the same data module as the
+    // user goes on, still reach the server.
     void notNullOnATableWithRowsIsUndone()
     {
         db_->exec(QStringLiteral("CREATE TABLE CLIENTES (CODIGO INTEGER, NOME VARCHAR(20))"));
@@ -409,25 +410,40 @@ private slots:
                      && responder.texts().front().contains("NULLs present"),
                  qPrintable(responder.texts().front()));
         QCOMPARE(colunas(QStringLiteral("CLIENTES")), (QStringList{"CODIGO", "NOME"}));
-        QCOMPARE(Itens(pagina().ListaCampos), (QStringList{"CODIGO", "NOME"}));
-
-        // A later change of the page goes through.
-        responder.clear();
-        incluir({"IDADE", Tipo::INTEIRO});
-        QCOMPARE(responder.texts(), QStringList{"Campo Incluso com Sucesso"});
+        QCOMPARE(Itens(pagina().ListaCampos), (QStringList {"CODIGO", "NOME"}));
         janela_->close();
         janela_.reset();
 
-        DestruirDADOS();
-        TfrmForm& f = programa_.abrir();
+        responder.clear();
+        TfrmForm& f = programa_.mostrar();
         navegadorteste::escolher(f.Tabela, QStringLiteral("CLIENTES"));
         DADOS->TABELA.Insert();
         DADOS->TABELA.FieldByName(QStringLiteral("CODIGO")).SetAsInteger(2);
-        DADOS->TABELA.FieldByName(QStringLiteral("IDADE")).SetAsInteger(30);
+        DADOS->TABELA.FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("BIA"));
         DADOS->TABELA.Post();
-        QCOMPARE(responder.texts(), QStringList{"Campo Incluso com Sucesso"});
-        QCOMPARE(db_->rows(QStringLiteral("SELECT CODIGO, NOME, IDADE FROM CLIENTES ORDER BY CODIGO")),
-                 (QStringList{"1|ANA|<null>", "2|<null>|30"}));
+        QCOMPARE(responder.texts(), QStringList());
+        QCOMPARE(DADOS->TABELA.ChangeCount(), 0);
+        QCOMPARE(db_->rows(QStringLiteral("SELECT CODIGO, NOME FROM CLIENTES ORDER BY CODIGO")),
+                 (QStringList {"1|ANA", "2|BIA"}));
+    }
+
+    // Work left pending in the data module's transaction (as the protection page's
+    // insert is) is not undone with a refused change.
+    void aRefusalKeepsTheWorkPendingBeforeIt()
+    {
+        db_->exec(QStringLiteral("CREATE TABLE CLIENTES (CODIGO INTEGER, NOME VARCHAR(20))"));
+        db_->exec(QStringLiteral("INSERT INTO CLIENTES VALUES (1, 'ANA')"));
+        // The logins query stays open from the start, so the transaction does not end by itself.
+        db_->exec(QStringLiteral("CREATE TABLE USERSYS (LOGIN VARCHAR(15), SENHA VARCHAR(128), PROTEGER CHAR(1))"));
+        abrir();
+        QVERIFY(DADOS->IBS.active());
+        DADOS->Query.setSql(QStringLiteral("INSERT INTO CLIENTES VALUES (2, 'BIA')"));
+        DADOS->Query.execSql();
+        clicarItem(pagina().ListaTabelas, QStringLiteral("CLIENTES"));
+        sys::ScriptedResponder responder;
+        incluir({"IDADE", Tipo::INTEIRO, "", "", true});
+        QCOMPARE(responder.texts().size(), 1);
+        QCOMPARE(db_->rows(QStringLiteral("SELECT CODIGO FROM CLIENTES ORDER BY CODIGO")), (QStringList {"1", "2"}));
     }
 
     void movesAColumnUpAndDown()

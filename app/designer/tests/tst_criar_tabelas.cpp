@@ -367,14 +367,30 @@ private slots:
         QCOMPARE(Catalogo::ChavePrimaria(DADOS->Query, QStringLiteral("T")), QStringList{"UNIQUEID"});
     }
 
-    // Config.dat gone, BD/Base.fdb still there: the program takes it up again.
-    void anExistingDatabaseWithoutConfigDat()
+    // BD/Base.fdb is there, the settings name no database (Config.dat gone, or its
+    // connection lines never written): the program takes the database up again.
+    void anExistingDatabaseWithoutItsConnectionLines_data()
     {
+        QTest::addColumn<QByteArray>("config");
+        QTest::addColumn<QStringList>("antes");
+        QTest::newRow("no Config.dat") << QByteArray() << QStringList {"[BASE]"};
+        QTest::newRow("[BASE] without a database")
+            << QByteArray("[BASE]\r\nUSUARIO_BANCO=SYSDBA\r\n") << QStringList {"[BASE]", "USUARIO_BANCO=SYSDBA"};
+    }
+
+    void anExistingDatabaseWithoutItsConnectionLines()
+    {
+        QFETCH(QByteArray, config);
+        QFETCH(QStringList, antes);
         CriarPastaBD(pasta_->path());
         const QString banco = pasta_->file(QStringLiteral("BD/Base.fdb"));
         const testsupport::ServerLogin login = testsupport::serverLogin();
         fb::Database::createDatabase(QStringLiteral("localhost:") + banco, login.user, login.password, 16384,
                                      QStringLiteral("ISO8859_1"));
+        if (!config.isNull()) {
+            QFile arquivo(Estado().ArquivoConfig());
+            QVERIFY(arquivo.open(QIODevice::WriteOnly) && arquivo.write(config) == config.size());
+        }
         CriarDADOS();
         QVERIFY(!DADOS->Base.connected());
         abrir();
@@ -386,7 +402,7 @@ private slots:
 
         QCOMPARE(responder.texts(), QStringList{"Tabela Criada com Sucesso"});
         QCOMPARE(LinhasDoArquivo(Estado().ArquivoConfig()),
-                 (QStringList{"[BASE]", "REDE=NAO", "IP=localhost", "TABELA=" + banco}));
+                 antes + QStringList({"REDE=NAO", "IP=localhost", "TABELA=" + banco}));
         QVERIFY(!QFile::exists(pasta_->file(QStringLiteral("BD/Base.fbk"))));  // not made anew
         QCOMPARE(DADOS->Base.databaseName(), QStringLiteral("localhost:") + banco);
         QCOMPARE(ColunasDaTabela(QStringLiteral("AGENDA")), QStringList{"NOME|37|0|60|0"});

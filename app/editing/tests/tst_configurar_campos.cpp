@@ -208,6 +208,54 @@ private slots:
         QCOMPARE(DADOS->TABELA.FieldByName(QStringLiteral("NASC")).EditMask(), gravada);
     }
 
+    // The column chosen by the keyboard is the one whose type and masks are shown and
+    // saved: after NASC (DATA) nothing of a date mask reaches the next column.
+    void theColumnChosenByAnyMeansDrivesTheMasks_data()
+    {
+        QTest::addColumn<int>("tecla");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("palavra");
+        QTest::addColumn<int>("mascaras");
+        QTest::newRow("Up") << int(Qt::Key_Up) << ""
+                            << "SALDO"
+                            << "VALOR" << 1;
+        QTest::newRow("Down") << int(Qt::Key_Down) << ""
+                              << "OBS"
+                              << "MEMORANDO" << 0;
+        QTest::newRow("Home") << int(Qt::Key_Home) << ""
+                              << "NOME"
+                              << "TEXTO" << 7;
+        QTest::newRow("End") << int(Qt::Key_End) << ""
+                             << "PECAS"
+                             << "" << 0;
+        QTest::newRow("first letter") << int(Qt::Key_C) << "C"
+                                      << "CODIGO"
+                                      << "INTEIRO" << 0;
+    }
+
+    void theColumnChosenByAnyMeansDrivesTheMasks()
+    {
+        QFETCH(int, tecla);
+        QFETCH(QString, texto);
+        QFETCH(QString, campo);
+        QFETCH(QString, palavra);
+        QFETCH(int, mascaras);
+        sys::ScriptedResponder responder;
+        TfrmForm& f = abrir();
+        noDialogo(f, [&](TfrmConfigurar& d) {
+            selecionar(d, QStringLiteral("NASC"));
+            QCOMPARE(d.edTipo->text(), QStringLiteral("DATA"));
+            QTest::sendKeyEvent(QTest::Click, d.Lista, Qt::Key(tecla), texto, Qt::NoModifier);
+            QCOMPARE(d.Lista->currentItem()->text(), campo);
+            QCOMPARE(d.edTipo->text(), palavra);
+            QCOMPARE(d.ComboMask->count(), mascaras);
+            QTest::mouseClick(d.SpeedButton1, Qt::LeftButton);
+        });
+        QCOMPARE(responder.texts(), QStringList {Salvo});
+        QCOMPARE(Conteudo(), QByteArray("[CLIENTES]\r\n") + campo.toLatin1() + QByteArray("=\r\n"));
+    }
+
     void aMaskSavedWithoutAChoiceIsEmpty_data()
     {
         QTest::addColumn<QString>("campo");
