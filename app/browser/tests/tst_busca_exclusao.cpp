@@ -194,7 +194,7 @@ private slots:
         ordenarPor(QStringLiteral("CLIENTE"));
         DADOS->TABELA.SetRecNo(2);
         programa_.db().exec(QStringLiteral("INSERT INTO NOTAS (CLIENTE) VALUES ('%1')").arg(inserido));
-        tecla(Qt::Key_F4);
+        testsupport::pressKey(Qt::Key_F4);
 
         QCOMPARE(programa_.consultar(
                      QStringLiteral("SELECT CLIENTE || '/' || COALESCE(CAST(OBS AS VARCHAR(20)), '') || '/' || "
