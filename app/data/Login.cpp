@@ -186,7 +186,7 @@ bool TfrmLogin::SenhaConfere()
     const auto conferida = conferidas_.constFind(par);
     if (conferida != conferidas_.constEnd())
         return *conferida;
-    const bool confere = UsuariosSistema::Confere(linha.SENHA, Senha->text());
+    const bool confere = UsuariosSistema::Confere(linha.SENHA, Senha->text(), linha.colunaAntiga);
     conferidas_.insert(par, confere);
     return confere;
 }
@@ -196,7 +196,7 @@ bool TfrmLogin::SenhaConfere()
 void TfrmLogin::CifrarSeAntiga()
 {
     const UsuariosSistema::Usuario& linha = protegidos_[atual_];
-    if (!UsuariosSistema::EmTexto(linha.SENHA))
+    if (UsuariosSistema::FormaGuardada(linha.SENHA, linha.colunaAntiga) != UsuariosSistema::Forma::TextoAntigo)
         return;
     try {
         UsuariosSistema::CifrarLinhaAntiga(dados_, linha.LOGIN, Senha->text());
