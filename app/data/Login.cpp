@@ -7,6 +7,8 @@
 #include "sys/Guard.h"
 #include "sys/KeyPreview.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -36,6 +38,11 @@ TfrmLogin::TfrmLogin(TDADOS& dados, std::vector<UsuariosSistema::Usuario> proteg
     Senha->setObjectName(QStringLiteral("Senha"));
     Senha->setEchoMode(QLineEdit::Password);
     Senha->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 64; }"));  // "@"
+    // Under the skin's application style sheet the field takes that character only when
+    // told of a style change once it is polished.
+    Senha->ensurePolished();
+    QEvent mudancaDeEstilo(QEvent::StyleChange);
+    QCoreApplication::sendEvent(Senha, &mudancaDeEstilo);
 
     SpeedButton1 = new QToolButton(this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));

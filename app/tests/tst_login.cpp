@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -233,8 +234,18 @@ private slots:
         QCOMPARE(responder.texts(), liberado ? QStringList {} : QStringList {Invalida});
     }
 
+    void loginDialogControls_data()
+    {
+        QTest::addColumn<QString>("folhaDoPrograma");
+        QTest::newRow("before the skin") << QString();
+        QTest::newRow("under the skin's style sheet") << QStringLiteral("QLineEdit { padding: 2px; }");
+    }
+
     void loginDialogControls()
     {
+        QFETCH(QString, folhaDoPrograma);
+        qApp->setStyleSheet(folhaDoPrograma);
+        const auto semFolha = qScopeGuard([] { qApp->setStyleSheet(QString()); });
         CriarDADOS();
         TfrmLogin janela(*DADOS, {{LoginAna, UsuariosSistema::Cifrar(SenhaAna)}});
         janela.show();
