@@ -11,8 +11,6 @@ struct EstadoAplicacao {
     QString CaminhoBanco;  // path of the database file as the server sees it
     QString UsuarioBanco;
     QString SenhaBanco;
-    // The table designer is open: a data module made anew meanwhile asks for no login.
-    bool DesignerAberto = false;
 
     // Every connection to an existing database: host, a colon, the path.
     QString ConexaoBanco() const { return ServidorIP + QLatin1Char(':') + CaminhoBanco; }

@@ -7,8 +7,28 @@
 #include "sys/Dialogs.h"
 #include "sys/Exception.h"
 
+#include <QSet>
+
 TDADOS* DADOS = nullptr;
 bool CriandoProtecao = false;
+
+namespace {
+
+// The databases opened in this run, by connection string: unprotected when first
+// opened, or let in by a good login. The set outlives the data module, which the
+// designer makes anew after each table.
+QSet<QString>& Admitidos()
+{
+    static QSet<QString> bancos;
+    return bancos;
+}
+
+}  // namespace
+
+void EsquecerBancosAdmitidos()
+{
+    Admitidos().clear();
+}
 
 TDADOS::TDADOS(QObject* owner) : QObject(owner)
 {
@@ -50,6 +70,40 @@ void TDADOS::Conectar()
                     QStringLiteral("password=") + estado.SenhaBanco});
     Base.setDatabaseName(estado.ConexaoBanco());
     Base.open();
+    try {
+        Admitir();
+    } catch (...) {
+        FecharSemGravar();
+        throw;
+    }
+}
+
+// Nothing of this database may be read until it is let in.
+void TDADOS::Admitir()
+{
+    const QString banco = Base.databaseName();
+    if (Admitidos().contains(banco))
+        return;
+    std::vector<UsuariosSistema::Usuario> protegidos = UsuariosSistema::Protegidos(*this);
+    if (!protegidos.empty()) {
+        TfrmLogin frmLogin(*this, std::move(protegidos));
+        sys::ExecModal(frmLogin);
+        if (!frmLogin.Liberado())
+            throw LoginNaoConfirmado();
+    }
+    Admitidos().insert(banco);
+}
+
+// The gate's reading is given up; Base ends closed whatever the server says.
+void TDADOS::FecharSemGravar()
+{
+    try {
+        if (IBTransaction1.inTransaction())
+            IBTransaction1.rollback();
+        Base.close();
+    } catch (const sys::Exception&) {
+        Base.connectionLost();  // the attachment goes with the process
+    }
 }
 
 void TDADOS::LiberarTabelas()
@@ -74,6 +128,8 @@ bool TDADOS::Conectado()
         return false;  // no database chosen yet
     try {
         Conectar();
+    } catch (const LoginNaoConfirmado&) {
+        return false;
     } catch (const fb::Error& e) {
         if (MensagensServidor::SemConexao(e))
             throw sys::Exception(MensagensServidor::Explicar(e));
@@ -86,37 +142,12 @@ void TDADOS::DataModuleCreate()
 {
     try {
         Conectar();
+    } catch (const LoginNaoConfirmado&) {
+        LoginRecusado = true;
     } catch (const sys::Exception&) {
-        // Reported when the main window reconnects on show.
+        // Reported when the main window reconnects on show; the login is asked then, or
+        // by the first command that finds the server again.
     }
-    AbrirIBS();
-    if (!Estado().DesignerAberto)
-        PedirLogin();
-}
-
-void TDADOS::AbrirIBS()
-{
-    try {
-        IBS.open();
-    } catch (const sys::Exception&) {
-        // No connection or no USERSYS table: no protected logins.
-    }
-}
-
-void TDADOS::PedirLogin()
-{
-    std::vector<UsuariosSistema::Usuario> protegidos;
-    try {
-        if (IBS.active())
-            protegidos = UsuariosSistema::Ler(IBS);
-    } catch (const sys::Exception&) {
-        return;  // the rows cannot be read: no login asked
-    }
-    if (protegidos.empty())
-        return;
-    TfrmLogin frmLogin(*this, std::move(protegidos));
-    sys::ExecModal(frmLogin);
-    LoginRecusado = !frmLogin.Liberado();
 }
 
 void TDADOS::CreateDataBase(const QString& caminho)

@@ -6,8 +6,13 @@
 #include "fb/Database.h"
 #include "fb/Query.h"
 #include "fb/Transaction.h"
+#include "sys/Exception.h"
 
 #include <QObject>
+
+// A login was asked and not passed: the database stays closed. It ends the running
+// command silently, since the login window has said what was wrong.
+class LoginNaoConfirmado : public sys::EAbort { };
 
 // The data module: the program's one connection, its one transaction and the
 // statements every window shares.
@@ -37,15 +42,20 @@ public:
     void TABELAAfterPost(dataset::ClientDataSet& dataSet);
     void TABELAAfterDelete(dataset::ClientDataSet& dataSet);
 
-    // Sets Base's parameters and name from the application state and opens it.
+    // Sets Base's parameters and name from the application state and opens it, through
+    // the one gate of every connection: a protected database (USERSYS holds rows to ask)
+    // that has not been let in during this run asks its login before anything is read,
+    // and one not passed leaves Base closed (LoginNaoConfirmado). Reconnecting to a
+    // database let in already asks nothing. Throws fb::Error when the server refuses.
     void Conectar();
     // The server refuses to drop a table that a statement of this connection still has
     // prepared: the table query and the logins query let go of theirs (each prepares
     // again when next opened).
     void LiberarTabelas();
-    // True when Base is connected, reconnecting quietly when the link was lost or the
-    // server was away at start; false when no database is chosen yet or the server
-    // refuses it. Throws "Sem conexão com o servidor…" when the server cannot be reached.
+    // True when Base is connected, reconnecting when the link was lost or the server was
+    // away at start (asking the login then, when it is owed); false when no database is
+    // chosen yet, the server refuses it or its login was not passed. Throws "Sem conexão
+    // com o servidor…" when the server cannot be reached.
     bool Conectado();
     // After the server refused a table definition this attachment may still check rows
     // against it (a NOT NULL column it refused stays in the attachment's own metadata):
@@ -58,8 +68,8 @@ public:
 
 private:
     void DataModuleCreate();
-    void AbrirIBS();
-    void PedirLogin();
+    void Admitir();
+    void FecharSemGravar();
     void EnviarAlteracoes(dataset::ClientDataSet& dataSet, const QString& prefixoRecusa);
 };
 
@@ -70,3 +80,5 @@ extern bool CriandoProtecao;
 
 void CriarDADOS();
 void DestruirDADOS();
+// A run of the program begins: every protected database asks its login again.
+void EsquecerBancosAdmitidos();

@@ -7,6 +7,8 @@
 #include "sys/Guard.h"
 #include "sys/KeyPreview.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -36,6 +38,11 @@ TfrmLogin::TfrmLogin(TDADOS& dados, std::vector<UsuariosSistema::Usuario> proteg
     Senha->setObjectName(QStringLiteral("Senha"));
     Senha->setEchoMode(QLineEdit::Password);
     Senha->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 64; }"));  // "@"
+    // Under the skin's application style sheet the field takes that character only when
+    // told of a style change once it is polished.
+    Senha->ensurePolished();
+    QEvent mudancaDeEstilo(QEvent::StyleChange);
+    QCoreApplication::sendEvent(Senha, &mudancaDeEstilo);
 
     SpeedButton1 = new QToolButton(this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
@@ -186,7 +193,7 @@ bool TfrmLogin::SenhaConfere()
     const auto conferida = conferidas_.constFind(par);
     if (conferida != conferidas_.constEnd())
         return *conferida;
-    const bool confere = UsuariosSistema::Confere(linha.SENHA, Senha->text());
+    const bool confere = UsuariosSistema::Confere(linha.SENHA, Senha->text(), linha.colunaAntiga);
     conferidas_.insert(par, confere);
     return confere;
 }
@@ -196,7 +203,7 @@ bool TfrmLogin::SenhaConfere()
 void TfrmLogin::CifrarSeAntiga()
 {
     const UsuariosSistema::Usuario& linha = protegidos_[atual_];
-    if (!UsuariosSistema::EmTexto(linha.SENHA))
+    if (UsuariosSistema::FormaGuardada(linha.SENHA, linha.colunaAntiga) != UsuariosSistema::Forma::TextoAntigo)
         return;
     try {
         UsuariosSistema::CifrarLinhaAntiga(dados_, linha.LOGIN, Senha->text());

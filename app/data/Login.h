@@ -17,8 +17,9 @@ namespace sys {
 class KeyPreview;
 }
 
-// The login asked at start when USERSYS holds protected rows. Closing it in any way
-// decides: a pair that is not stored ends the program before the main window is used.
+// The login asked before a database whose USERSYS holds protected rows is used. Closing
+// it in any way decides: without a stored pair the database stays closed (at start, the
+// program ends before the main window is used).
 class TfrmLogin : public QDialog {
     Q_OBJECT
 

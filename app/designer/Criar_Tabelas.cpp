@@ -112,14 +112,12 @@ TfrmTabelas::TfrmTabelas(QWidget* dono) : QDialog(dono)
         },
         [this](QObject* controle) { ControleSaiu(controle); });
     frmTabelas = this;
-    Estado().DesignerAberto = true;
     sys::Guard([this] { FormCreate(); });
 }
 
 TfrmTabelas::~TfrmTabelas()
 {
     frmTabelas = nullptr;
-    Estado().DesignerAberto = false;
 }
 
 void TfrmTabelas::CriarPaginaCriarTabela()

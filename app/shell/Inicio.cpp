@@ -2,6 +2,7 @@
 
 #include "base/MensagensServidor.h"
 #include "data/DataModule.h"
+#include "fb/ClientLibrary.h"
 #include "shell/Unit1.h"
 #include "sys/Exception.h"
 #include "sys/Guard.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QTimer>
 
 #include <cstdlib>
 
@@ -30,21 +32,49 @@ void EncerrarAoPerderATela()
     std::_Exit(EXIT_SUCCESS);
 }
 
+// SIGTERM, SIGINT and SIGHUP at any moment, from before the first window on: every
+// window's loop is left, as "&Sair" ends the main one, and so is every loop that starts
+// afterwards (a question or the login of the start), so the start returns at once.
+class PedidoDeFim {
+public:
+    PedidoDeFim() : sinais_([this] { Pedir(); })
+    {
+        sair_.setInterval(0);
+        QObject::connect(&sair_, &QTimer::timeout, [] { QApplication::exit(0); });
+    }
+
+    bool pedido() const { return pedido_; }
+
+private:
+    void Pedir()
+    {
+        pedido_ = true;
+        sair_.start();
+        QApplication::exit(0);
+    }
+
+    bool pedido_ = false;
+    QTimer sair_;
+    const sys::TerminationSignals sinais_;
+};
+
 } // namespace
 
 int ExecutarTablaro(QApplication& aplicacao, const QString& pastaPrograma)
 {
+    // The client library sets handlers of its own for the end signals on its first use:
+    // that is over with before ours are set, so that ours are the ones that run.
+    fb::initializeClientLibrary();
+    const PedidoDeFim fim;
     sys::SetErrorText(MensagensServidor::Explicar);  // the default error box speaks plainly too
+    EsquecerBancosAdmitidos();
     TForm1 Form1(pastaPrograma);
-    CriarDADOS();
-    if (DADOS->LoginRecusado) {
+    if (!fim.pedido())
+        CriarDADOS();
+    if (fim.pedido() || DADOS->LoginRecusado) {
         DestruirDADOS();
         return 0;
     }
-    // The client library sets handlers of its own on its first connection attempt, just
-    // made by the data module; ours replace them. A request to end leaves every window's
-    // loop, as "&Sair" ends the main one, and the data module then commits and closes.
-    const sys::TerminationSignals pedidoDeFim([] { QApplication::exit(0); });
     std::atexit(EncerrarAoPerderATela);
     // Without a window manager "maximised" means nothing: fill the screen ourselves.
     Form1.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());

@@ -1,6 +1,8 @@
+#include "LoginTeste.h"
 #include "base/Configuracao.h"
 #include "data/Configurar_Conexao.h"
 #include "data/DataModule.h"
+#include "data/UsuariosSistema.h"
 #include "ini/IniFile.h"
 #include "shell/Unit1.h"
 #include "sys/Dialogs.h"
@@ -91,6 +93,7 @@ private slots:
     {
         janela_.reset();
         DestruirDADOS();
+        EsquecerBancosAdmitidos();
         atual_.reset();
         outro_.reset();
     }
@@ -199,6 +202,52 @@ private slots:
         QCOMPARE(DADOS->Query.asInt64(0), std::int64_t(1));
         DADOS->Query.close();
         QVERIFY(janela.isVisible());  // the dialog stays open
+    }
+
+    void savingAProtectedDatabaseAsksItsLogin_data()
+    {
+        QTest::addColumn<QString>("senha");
+        QTest::newRow("right pair") << "certa";
+        QTest::newRow("wrong password") << "errada";
+    }
+
+    // The shared connection takes a protected database only through its login, asked
+    // once in the run; without it the program is left with no connection at all.
+    void savingAProtectedDatabaseAsksItsLogin()
+    {
+        QFETCH(QString, senha);
+        const bool liberado = senha == QStringLiteral("certa");
+        outro_->exec(QStringLiteral("CREATE TABLE USERSYS (LOGIN VARCHAR(15) NOT NULL, SENHA VARCHAR(128) NOT NULL, "
+                                    "PROTEGER VARCHAR(1), PRIMARY KEY(LOGIN))"));
+        outro_->exec(QStringLiteral("INSERT INTO USERSYS VALUES ('ANA', '%1', 'S')")
+                         .arg(UsuariosSistema::Cifrar(QStringLiteral("certa"))));
+        TfrmConexao& janela = abrir();
+        sys::ScriptedResponder responder;
+        loginteste::Atendente atendente({{QStringLiteral("ANA"), senha}});
+        const auto gravar = [&](const testsupport::TestDatabase& banco) {
+            digitar(janela.Edit1, testsupport::serverLogin().host);
+            digitar(janela.Edit2, banco.path());
+            clicar(janela.SpeedButton3);
+        };
+        gravar(*outro_);
+        QCOMPARE(atendente.logins, 1);
+        QStringList esperadas {Sucesso, Salva};
+        if (!liberado)
+            esperadas << QString::fromUtf8("Senha Inválida");
+        QCOMPARE(responder.texts(), esperadas);
+        QCOMPARE(Estado().ConexaoBanco(), outro_->connectionString());  // saved all the same
+        QCOMPARE(DADOS->Base.connected(), liberado);
+        QCOMPARE(DADOS->Conectado(), liberado);  // a command that needs it asks the login again
+        QCOMPARE(atendente.logins, liberado ? 1 : 2);
+
+        // Switching back asks nothing of the unprotected one; the protected one again asks
+        // only while it has not been let in.
+        gravar(*atual_);
+        QVERIFY(DADOS->Base.connected());
+        gravar(*outro_);
+        QCOMPARE(atendente.logins, liberado ? 1 : 3);
+        QCOMPARE(DADOS->Base.connected(), liberado);
+        QCOMPARE(atendente.outras, QStringList {});
     }
 
     // After a good test the fields change: the save tests the pair as it now stands.

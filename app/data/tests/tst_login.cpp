@@ -1,21 +1,31 @@
+#include "LoginTeste.h"
 #include "base/Configuracao.h"
 #include "data/DataModule.h"
 #include "data/Login.h"
 #include "data/UsuariosSistema.h"
 #include "designer/Criar_Tabelas.h"
 #include "designer/Proteger_Senha.h"
+#include "fb/Database.h"
+#include "fb/Query.h"
+#include "fb/Transaction.h"
 #include "ini/IniFile.h"
 #include "shell/Inicio.h"
+#include "shell/Unit1.h"
 #include "sys/Dialogs.h"
+#include "sys/Guard.h"
+#include "testsupport/LinkRelay.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/Widgets.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -30,56 +40,10 @@ const QString Invalida = QString::fromUtf8("Senha Inválida");
 const QString LoginAna = QString::fromUtf8("Ana Conceição");
 const QString SenhaAna = QString::fromUtf8("Pão de Açúcar 2024");
 
-// How the user ends the login dialog when it is still open.
-enum class Fim { Esc, CaixaFechar };
-
-void Tecla(Qt::Key tecla)
-{
-    QTest::keyClick(QApplication::focusWidget(), tecla);
-    QTest::qWait(10);  // the queued focus moves, and those they cause
-}
-
-// Answers the next login dialog as a user would: the login and Enter, the password and
-// Enter when the focus went on to it, then `fim` if the dialog is still open.
-void ResponderLogin(const QString& login, const QString& senha, Fim fim = Fim::Esc)
-{
-    testsupport::whenModal([=](QWidget* janela) {
-        auto* campoLogin = testsupport::control<QLineEdit>(janela, QStringLiteral("Login"));
-        auto* campoSenha = testsupport::control<QLineEdit>(janela, QStringLiteral("Senha"));
-        testsupport::typeText(campoLogin, login);
-        Tecla(Qt::Key_Return);
-        if (QApplication::focusWidget() == campoSenha) {
-            testsupport::typeText(campoSenha, senha);
-            Tecla(Qt::Key_Return);
-        }
-        if (!janela->isVisible())
-            return;
-        if (fim == Fim::Esc)
-            Tecla(Qt::Key_Escape);
-        else
-            janela->close();
-    });
-}
-
-// Counts the login dialogs that appear while it lives, closing each at once.
-class VigiaLogin {
-public:
-    VigiaLogin()
-    {
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (QWidget* janela = QApplication::activeModalWidget(); janela && janela->objectName() == "frmLogin") {
-                ++vistos;
-                janela->close();
-            }
-        });
-        timer_.start();
-    }
-    int vistos = 0;
-
-private:
-    QTimer timer_;
-};
+using loginteste::Atendente;
+using loginteste::Fim;
+using loginteste::ResponderLogin;
+using loginteste::Tecla;
 
 }  // namespace
 
@@ -119,6 +83,33 @@ class TestLogin : public QObject {
                                  "PROTEGER VARCHAR(1), PRIMARY KEY(LOGIN))"));
         db_->exec(QStringLiteral("INSERT INTO USERSYS VALUES ('%1', '%2', '%3')")
                       .arg(login, UsuariosSistema::Cifrar(senha), proteger));
+    }
+
+    // BD/Base.fdb of the program folder, made by hand with a protected login; its path.
+    QString protegerBaseDoPrograma() const
+    {
+        const QString pastaBD = pasta_->file(QStringLiteral("BD"));
+        QDir().mkpath(pastaBD);
+        QFile::setPermissions(pastaBD, QFile::permissions(pasta_->path()));  // the server writes there
+        const QString banco = pastaBD + QStringLiteral("/Base.fdb");
+        const testsupport::ServerLogin login = testsupport::serverLogin();
+        fb::Database::createDatabase(QStringLiteral("localhost:") + banco, login.user, login.password);
+        fb::Database base;
+        base.setDatabaseName(QStringLiteral("localhost:") + banco);
+        base.setParams(login.params());
+        base.open();
+        fb::Transaction transacao(&base);
+        fb::Query q(&base, &transacao);
+        q.setSql(QStringLiteral("CREATE TABLE USERSYS (LOGIN VARCHAR(15) NOT NULL, SENHA VARCHAR(128) NOT NULL, "
+                                "PROTEGER VARCHAR(1), PRIMARY KEY(LOGIN))"));
+        q.execSql();
+        transacao.commit();
+        q.setSql(QStringLiteral("INSERT INTO USERSYS VALUES (:LOGIN, :SENHA, 'S')"));
+        q.setParam(QStringLiteral("LOGIN"), LoginAna);
+        q.setParam(QStringLiteral("SENHA"), UsuariosSistema::Cifrar(SenhaAna));
+        q.execSql();
+        transacao.commit();
+        return banco;
     }
 
     // The designer on its protection page, the program connected to the test database.
@@ -165,6 +156,7 @@ private slots:
         DestruirDADOS();
         db_.reset();
         CriandoProtecao = false;
+        EsquecerBancosAdmitidos();
     }
 
     void passwordsAreHashedSelfDescribingAndSalted()
@@ -177,17 +169,83 @@ private slots:
         QVERIFY(!uma.contains(SenhaAna));
         QVERIFY(UsuariosSistema::Confere(uma, SenhaAna));
         QVERIFY(!UsuariosSistema::Confere(uma, QString::fromUtf8("pão de açúcar 2024")));
-        QVERIFY(!UsuariosSistema::EmTexto(uma));
-        // An older row held the password as typed, in ten characters at most.
-        for (const QString& antiga : {QStringLiteral("$argon2id$"), QStringLiteral("abc"), QString()}) {
-            QVERIFY(UsuariosSistema::EmTexto(antiga));
-            QVERIFY(UsuariosSistema::Confere(antiga, antiga));
-            QVERIFY(!UsuariosSistema::Confere(antiga, antiga + QLatin1Char(' ')));
+        QCOMPARE(UsuariosSistema::FormaGuardada(uma, false), UsuariosSistema::Forma::Cifrada);
+        // An older row held the password as typed, compared exactly.
+        QVERIFY(UsuariosSistema::Confere(QStringLiteral("abc"), QStringLiteral("abc"), true));
+        QVERIFY(!UsuariosSistema::Confere(QStringLiteral("abc"), QStringLiteral("abc "), true));
+    }
+
+    void onlyTheStoredFormsLetIn_data()
+    {
+        QTest::addColumn<QString>("coluna");
+        QTest::addColumn<QVariant>("guardada");
+        QTest::addColumn<QString>("digitada");
+        QTest::addColumn<bool>("liberado");
+        const QString antiga = QStringLiteral("antiga");      // VARCHAR(10), as older versions made it
+        const QString alargada = QStringLiteral("alargada");  // the same, widened by this program
+        const QString nova = QStringLiteral("nova");          // made for hashes
+        const auto texto = [](const char* t) { return QVariant(QString::fromLatin1(t)); };
+        QTest::newRow("plain text, older column") << antiga << texto("abc") << "abc" << true;
+        QTest::newRow("plain text, widened older column") << alargada << texto("abc") << "abc" << true;
+        QTest::newRow("plain text, column made for hashes") << nova << texto("abc") << "abc" << false;
+        QTest::newRow("NULL") << antiga << QVariant() << "" << false;
+        QTest::newRow("empty") << antiga << texto("") << "" << false;
+        QTest::newRow("Argon2id hash typed as stored")
+            << nova << QVariant(UsuariosSistema::Cifrar(QStringLiteral("x"))) << "" << false;
+        // Other schemes' hashes, typed exactly as stored, in the column that takes the most.
+        const std::pair<const char*, const char*> outrosHashes[] = {
+            {"bcrypt $2a$", "$2a$10$N9qo8uLOickgx2ZMRZoMyeIjZAgcfl7p92ldGxad68LJZdL17lhWy"},
+            {"bcrypt $2b$", "$2b$10$N9qo8uLOickgx2ZMRZoMyeIjZAgcfl7p92ldGxad68LJZdL17lhWy"},
+            {"bcrypt $2y$", "$2y$10$N9qo8uLOickgx2ZMRZoMyeIjZAgcfl7p92ldGxad68LJZdL17lhWy"},
+            {"Argon2i", "$argon2i$v=19$m=65536,t=2,p=1$c29tZXNhbHQ$wWKIMhR9lyDFvRz9YTZweHKfbftvj+qf+YFY4NeBbtA"},
+            {"Argon2d", "$argon2d$v=19$m=65536,t=2,p=1$c29tZXNhbHQ$wWKIMhR9lyDFvRz9YTZweHKfbftvj+qf+YFY4NeBbtA"},
+            {"MD5 crypt $1$", "$1$saltsalt$qjXMvbEw8oaL.CzflDugX/"},
+            {"SHA-256 crypt $5$", "$5$saltstring$5B8vYYiY.CVt1RlTTf8KbXBH3hsxY"},
+            {"SHA-512 crypt $6$", "$6$saltstring$svn8UoSVapNtMuq1ukKS4tPQd8iKwSMHWjl/O817G3uBnIFNjnQJ"},
+            {"{SHA}", "{SHA}W6ph5Mm5Pz8GgiULbPgzG37mj9g="},
+            {"32 hex digits", "5f4dcc3b5aa765d61d8327deb882cf99"},
+        };
+        for (const auto& [esquema, hash] : outrosHashes)
+            QTest::newRow(esquema) << alargada << texto(hash) << QString::fromLatin1(hash) << false;
+    }
+
+    // The login asked at start, on a row as each kind of column may hold it.
+    void onlyTheStoredFormsLetIn()
+    {
+        QFETCH(QString, coluna);
+        QFETCH(QVariant, guardada);
+        QFETCH(QString, digitada);
+        QFETCH(bool, liberado);
+        db_->exec(QStringLiteral("CREATE TABLE USERSYS (LOGIN VARCHAR(15) NOT NULL, SENHA VARCHAR(%1), "
+                                 "PROTEGER VARCHAR(1), PRIMARY KEY(LOGIN))")
+                      .arg(coluna == QStringLiteral("nova") ? 128 : 10));
+        if (coluna == QStringLiteral("alargada")) {
+            TDADOS dados;  // no protected row yet: no login
+            UsuariosSistema::AlargarSenha(dados);
         }
+        db_->exec(QStringLiteral("INSERT INTO USERSYS VALUES ('ANA', %1, 'S')")
+                      .arg(guardada.isNull() ? QStringLiteral("NULL") : "'" + guardada.toString() + "'"));
+        EsquecerBancosAdmitidos();
+        sys::ScriptedResponder responder;
+        ResponderLogin(QStringLiteral("ANA"), digitada);
+        CriarDADOS();
+        QCOMPARE(DADOS->LoginRecusado, !liberado);
+        QCOMPARE(DADOS->Base.connected(), liberado);
+        QCOMPARE(responder.texts(), liberado ? QStringList {} : QStringList {Invalida});
+    }
+
+    void loginDialogControls_data()
+    {
+        QTest::addColumn<QString>("folhaDoPrograma");
+        QTest::newRow("before the skin") << QString();
+        QTest::newRow("under the skin's style sheet") << QStringLiteral("QLineEdit { padding: 2px; }");
     }
 
     void loginDialogControls()
     {
+        QFETCH(QString, folhaDoPrograma);
+        qApp->setStyleSheet(folhaDoPrograma);
+        const auto semFolha = qScopeGuard([] { qApp->setStyleSheet(QString()); });
         CriarDADOS();
         TfrmLogin janela(*DADOS, {{LoginAna, UsuariosSistema::Cifrar(SenhaAna)}});
         janela.show();
@@ -263,29 +321,125 @@ private slots:
         QFETCH(bool, comTabela);
         if (comTabela)
             usersysCifrada(LoginAna, SenhaAna, QStringLiteral("N"));
-        VigiaLogin vigia;
+        Atendente atendente;
         CriarDADOS();
-        QCOMPARE(vigia.vistos, 0);
+        QCOMPARE(atendente.logins, 0);
         QVERIFY(!DADOS->LoginRecusado);
         QVERIFY(DADOS->Base.connected());
     }
 
-    void designerOpenMeansNoLogin()
+    // Reconnections (after a cut link or a server job) and the data module the designer
+    // makes anew after each table find the database let in already.
+    void theSameDatabaseAsksOnceInARun()
     {
         usersysCifrada(LoginAna, SenhaAna);
-        TfrmTabelas designer(nullptr);
-        VigiaLogin vigia;
+        ResponderLogin(LoginAna, SenhaAna);
         CriarDADOS();
-        QCOMPARE(vigia.vistos, 0);
         QVERIFY(!DADOS->LoginRecusado);
+        Atendente atendente;
+        DADOS->Base.close();
+        QVERIFY(DADOS->Conectado());
+        DADOS->Conectar();
+        {
+            TfrmTabelas designer(nullptr);
+            DestruirDADOS();
+            CriarDADOS();
+        }
+        QVERIFY(DADOS->Base.connected());
+        QCOMPARE(atendente.logins, 0);
+
+        EsquecerBancosAdmitidos();  // the next run
         DestruirDADOS();
-        designer.close();
+        CriarDADOS();
+        QCOMPARE(atendente.logins, 1);
+        QVERIFY(DADOS->LoginRecusado);
+        QVERIFY(!DADOS->Base.connected());
+    }
+
+    void serverAwayAtStartOwesTheLogin_data()
+    {
+        QTest::addColumn<QString>("senha");
+        QTest::addColumn<QStringList>("janelas");
+        QTest::addColumn<QStringList>("mensagens");
+        QTest::newRow("right pair") << SenhaAna << QStringList {"frmForm"} << QStringList {};
+        QTest::newRow("wrong password") << QStringLiteral("errada") << QStringList {"frmTabelas"}
+                                        << QStringList {Invalida, QStringLiteral("Crie Primeiro uma Tabela")};
+    }
+
+    // No server at start: no login then; "&Formulario" finds the server back and asks it
+    // before the browser opens, which opens only for the right pair.
+    void serverAwayAtStartOwesTheLogin()
+    {
+        QFETCH(QString, senha);
+        QFETCH(QStringList, janelas);
+        QFETCH(QStringList, mensagens);
+        usersysCifrada(LoginAna, SenhaAna);
+        testsupport::LinkRelay link(testsupport::serverLogin().host, 3050);
+        Estado().ServidorIP = QStringLiteral("localhost/%1").arg(link.port());
+        link.down();
+        TForm1 form(pasta_->path());
+        Atendente atendente({{LoginAna, senha}});
+        CriarDADOS();
+        QCOMPARE(atendente.logins, 0);
+        QVERIFY(!DADOS->LoginRecusado);
+        QVERIFY(!DADOS->Base.connected());
+
+        link.up();
+        sys::ScriptedResponder responder;
+        testsupport::control<QAction>(&form, QStringLiteral("Formulario1"))->trigger();
+        QCOMPARE(atendente.logins, 1);
+        QCOMPARE(atendente.outras, janelas);
+        QCOMPARE(responder.texts(), mensagens);
+        QCOMPARE(DADOS->Base.connected(), mensagens.isEmpty());
+        DestruirDADOS();  // while its link is there
+    }
+
+    void designerTakingUpAProtectedDatabaseAsksItsLogin_data()
+    {
+        QTest::addColumn<QString>("senha");
+        QTest::addColumn<QStringList>("mensagens");
+        QTest::newRow("right pair") << SenhaAna << QStringList {QStringLiteral("Tabela Criada com Sucesso")};
+        QTest::newRow("wrong password") << QStringLiteral("errada") << QStringList {Invalida};
+    }
+
+    // Config.dat gone, the protected BD/Base.fdb still there: the designer's first table
+    // takes the database up again, through its login.
+    void designerTakingUpAProtectedDatabaseAsksItsLogin()
+    {
+        QFETCH(QString, senha);
+        QFETCH(QStringList, mensagens);
+        const QString banco = protegerBaseDoPrograma();
+        Estado().ServidorIP.clear();
+        Estado().CaminhoBanco.clear();
+        CriarDADOS();
+        TfrmTabelas designer(nullptr);
+        Atendente atendente({{LoginAna, senha}});
+        sys::ScriptedResponder responder;
+        designer.Lista->addItems({QStringLiteral("CREATE TABLE AGENDA ("), QStringLiteral("NOME VARCHAR(20),")});
+        sys::Guard([&] { designer.SpeedButton3Click(); });
+        QCOMPARE(atendente.logins, 1);
+        QCOMPARE(responder.texts(), mensagens);
+        const bool liberado = senha == SenhaAna;
+        QCOMPARE(DADOS->Base.connected(), liberado);
+        QCOMPARE(Estado().ConexaoBanco(), QStringLiteral("localhost:") + banco);
+        fb::Database leitura;
+        leitura.setDatabaseName(QStringLiteral("localhost:") + banco);
+        leitura.setParams(testsupport::serverLogin().params());
+        leitura.open();
+        fb::Transaction transacao(&leitura);
+        fb::Query tabelas(&leitura, &transacao);
+        tabelas.setSql(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'AGENDA'"));
+        tabelas.open();
+        QVERIFY(tabelas.next());
+        QCOMPARE(tabelas.asInt64(0), std::int64_t(liberado ? 1 : 0));
+        tabelas.close();
     }
 
     // A row written before passwords were hashed logs in as typed, then is stored hashed.
     void legacyPlainRowLogsInThenIsHashed()
     {
         usersysAntiga(QStringLiteral("ANA"), QStringLiteral("abc"));
+        db_->exec(QStringLiteral("INSERT INTO USERSYS VALUES ('BIA', 'xyz', 'S')"));
         sys::ScriptedResponder responder;
         ResponderLogin(QStringLiteral("ANA"), QStringLiteral("abc"));
         CriarDADOS();
@@ -295,12 +449,18 @@ private slots:
         QCOMPARE(larguraSenha(), QStringLiteral("128"));
         const QString guardada = senhaNoBanco(QStringLiteral("ANA"));
         QVERIFY2(guardada.startsWith(QStringLiteral("$argon2id$v=")), qPrintable(guardada));
+        QCOMPARE(senhaNoBanco(QStringLiteral("BIA")), QStringLiteral("xyz"));
         DestruirDADOS();
 
-        ResponderLogin(QStringLiteral("ANA"), QStringLiteral("abc"));
-        CriarDADOS();
-        QVERIFY(!DADOS->LoginRecusado);
-        DestruirDADOS();
+        for (const auto& [login, senha] : {std::pair {"ANA", "abc"}, std::pair {"BIA", "xyz"}}) {
+            EsquecerBancosAdmitidos();  // the next start
+            ResponderLogin(QString::fromLatin1(login), QString::fromLatin1(senha));
+            CriarDADOS();
+            QVERIFY(!DADOS->LoginRecusado);  // BIA's row, still as typed, in the widened column
+            DestruirDADOS();
+        }
+        QVERIFY(senhaNoBanco(QStringLiteral("BIA")).startsWith(QStringLiteral("$argon2id$v=")));
+        EsquecerBancosAdmitidos();
         ResponderLogin(QStringLiteral("ANA"), QStringLiteral("abd"));
         CriarDADOS();
         QVERIFY(DADOS->LoginRecusado);
@@ -345,8 +505,10 @@ private slots:
         // The next start asks for it.
         janela.reset();
         DestruirDADOS();
-        ResponderLogin(LoginAna, SenhaAna);
+        EsquecerBancosAdmitidos();
+        Atendente atendente({{LoginAna, SenhaAna}});
         CriarDADOS();
+        QCOMPARE(atendente.logins, 1);
         QVERIFY(!DADOS->LoginRecusado);
     }
 

@@ -433,10 +433,7 @@ private slots:
     {
         db_->exec(QStringLiteral("CREATE TABLE CLIENTES (CODIGO INTEGER, NOME VARCHAR(20))"));
         db_->exec(QStringLiteral("INSERT INTO CLIENTES VALUES (1, 'ANA')"));
-        // The logins query stays open from the start, so the transaction does not end by itself.
-        db_->exec(QStringLiteral("CREATE TABLE USERSYS (LOGIN VARCHAR(15), SENHA VARCHAR(128), PROTEGER CHAR(1))"));
         abrir();
-        QVERIFY(DADOS->IBS.active());
         DADOS->Query.setSql(QStringLiteral("INSERT INTO CLIENTES VALUES (2, 'BIA')"));
         DADOS->Query.execSql();
         clicarItem(pagina().ListaTabelas, QStringLiteral("CLIENTES"));

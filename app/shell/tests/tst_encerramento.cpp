@@ -62,7 +62,7 @@ private slots:
     {
         QTest::addColumn<int>("sinal");
         QTest::addColumn<bool>("cursorAberto");
-        // USERSYS without protected logins: the start's check leaves its cursor open.
+        // USERSYS without protected logins: the start's check has read it.
         QTest::newRow("SIGTERM, cursor aberto") << SIGTERM << true;
         QTest::newRow("SIGTERM, nada aberto") << SIGTERM << false;
         QTest::newRow("SIGINT, cursor aberto") << SIGINT << true;
@@ -80,6 +80,35 @@ private slots:
         Iniciar(programa, pasta, {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}});
         if (QTest::currentTestFailed())
             return;
+
+        ::kill(pid_t(programa.processId()), sinal);
+
+        QVERIFY2(programa.waitForFinished(30000), "the program kept running after the signal");
+        QCOMPARE(programa.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(programa.exitCode(), 0);
+        QCOMPARE(ConexoesDoProcesso(*db, programa.processId()), 0);
+    }
+
+    void pedidoDeFimDuranteOLogin_data()
+    {
+        QTest::addColumn<int>("sinal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+    }
+
+    // A protected database: the program holds its connection while the login is shown.
+    void pedidoDeFimDuranteOLogin()
+    {
+        QFETCH(int, sinal);
+        db->exec(QStringLiteral("CREATE TABLE USERSYS (LOGIN VARCHAR(15) NOT NULL, SENHA VARCHAR(10) NOT NULL, "
+                                "PROTEGER VARCHAR(1), PRIMARY KEY(LOGIN))"));
+        db->exec(QStringLiteral("INSERT INTO USERSYS VALUES ('ANA', 'abc', 'S')"));
+        PastaDoPrograma pasta(*db);
+        QProcess programa;
+        Iniciar(programa, pasta, {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}});
+        if (QTest::currentTestFailed())
+            return;
+        QTest::qWait(300);  // the login comes up; a signal before it is taken all the same
 
         ::kill(pid_t(programa.processId()), sinal);
 
