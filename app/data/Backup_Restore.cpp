@@ -718,13 +718,17 @@ void TfrmBackup::MostrarPasta(const QString& pasta)
 }
 
 // Backup files by their ending, whatever its letter case.
+// The file chosen stays chosen while it is there.
 void TfrmBackup::MostrarArquivos()
 {
+    const QString escolhido = ArquivoSelecionado();
     Lista->clear();
     const QDir dir(pasta_);
     for (const QString& nome : dir.entryList({QStringLiteral("*.fbk")}, QDir::Files, QDir::Name | QDir::IgnoreCase)) {
         auto* item = new QListWidgetItem(nome, Lista);
         item->setData(Qt::UserRole, dir.filePath(nome));
+        if (item->data(Qt::UserRole).toString() == escolhido)
+            Lista->setCurrentItem(item);
     }
 }
 

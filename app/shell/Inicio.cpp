@@ -1,5 +1,6 @@
 #include "shell/Inicio.h"
 
+#include "data/Backup_Restore.h"
 #include "data/DataModule.h"
 #include "data/MensagensServidor.h"
 #include "shell/Unit1.h"
@@ -49,6 +50,7 @@ int ExecutarTablaro(QApplication& aplicacao, const QString& pastaPrograma)
     // Without a window manager "maximised" means nothing: fill the screen ourselves.
     Form1.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     Form1.showMaximized();
+    AvisarRestauracaoInterrompida();
     const int resultado = aplicacao.exec();
     DestruirDADOS();
     return resultado;
