@@ -234,9 +234,9 @@ std::optional<RestauracaoPendente> LerPendente(const QString& caminhoApp)
     QMap<QString, QString> valores;
     for (const QString& linha : QString::fromUtf8(entrada.readAll()).split(QLatin1Char('\n')))
         valores.insert(linha.section(QLatin1Char('='), 0, 0), linha.section(QLatin1Char('='), 1));
-    return RestauracaoPendente{valores.value(QStringLiteral("banco")), valores.value(QStringLiteral("copia")),
-                               valores.value(QStringLiteral("backup")), valores.value(QStringLiteral("seguranca")),
-                               valores.value(QStringLiteral("etapa"))};
+    return RestauracaoPendente {valores.value(QStringLiteral("banco")), valores.value(QStringLiteral("copia")),
+                                valores.value(QStringLiteral("backup")), valores.value(QStringLiteral("seguranca")),
+                                valores.value(QStringLiteral("etapa"))};
 }
 
 void Esquecer(const QString& caminhoApp)
@@ -579,15 +579,16 @@ QStringList TfrmBackup::Tarefa(EtapaBackup etapa, const QString& rotulo,
 {
     const auto fim = qScopeGuard([this] { ParadaDaBarra(); });
     QStringList linhas;
-    ExecutarTarefa(this, {Estado().ServidorIP, Titulo, rotulo,
-                          [&](fb::Service& servico) {
-                              iniciar(servico);
-                              Entrar(etapa, &servico);
-                          },
-                          [&](const QStringList& novas) {
-                              linhas += novas;
-                              Receber(novas);
-                          }});
+    ExecutarTarefa(this,
+                   {Estado().ServidorIP, Titulo, rotulo,
+                    [&](fb::Service& servico) {
+                        iniciar(servico);
+                        Entrar(etapa, &servico);
+                    },
+                    [&](const QStringList& novas) {
+                        linhas += novas;
+                        Receber(novas);
+                    }});
     return linhas;
 }
 
@@ -606,9 +607,9 @@ void TfrmBackup::Backup(const QString& arquivo)
     } catch (const TarefaInterrompida&) {
         // The program ends; the earlier backup stays as it was.
     } catch (const sys::Exception& e) {
-        const QString mantido = existia ? QStringLiteral("\rO backup anterior %1 foi mantido como estava.")
-                                              .arg(QFileInfo(arquivo).fileName())
-                                        : QString();
+        const QString mantido = existia
+            ? QStringLiteral("\rO backup anterior %1 foi mantido como estava.").arg(QFileInfo(arquivo).fileName())
+            : QString();
         sys::ShowMessage(QStringLiteral("Erro no Backup: ") + MensagensServidor::Explicar(e) + mantido);
     }
 }
@@ -778,7 +779,7 @@ void TfrmBackup::Restaurar(const QString& arquivo)
     if (const QString sobra = ExplicarRestauracaoInterrompida(caminhoApp, banco); !sobra.isEmpty())
         sys::ShowMessage(sobra);
     enum { Antes, BancoGuardado, Substituindo, Substituido } passo = Antes;
-    RestauracaoPendente pendente{banco, copia, arquivo, {}, QStringLiteral("copia")};
+    RestauracaoPendente pendente {banco, copia, arquivo, {}, QStringLiteral("copia")};
     try {
         std::optional<ConferenciaBackup> conferencia;
         try {
@@ -803,7 +804,8 @@ void TfrmBackup::Restaurar(const QString& arquivo)
         Substituir(arquivo, copia, banco);
         passo = Substituido;
         AntesDaEtapa(EtapaBackup::ConferenciaDoBanco);
-        if (const QStringList divergentes = TabelasDivergentes(registros, ContarRegistros(banco)); !divergentes.isEmpty())
+        if (const QStringList divergentes = TabelasDivergentes(registros, ContarRegistros(banco));
+            !divergentes.isEmpty())
             throw sys::Exception(QString::fromUtf8("O banco de dados restaurado não confere com a cópia conferida: %1")
                                      .arg(divergentes.join(QStringLiteral(", "))));
         DescartarCopia(copia);
@@ -821,7 +823,8 @@ void TfrmBackup::Restaurar(const QString& arquivo)
         }
     } catch (const sys::Exception& e) {
         const bool recusa = dynamic_cast<const Recusa*>(&e) != nullptr;
-        QString mensagem = recusa ? e.message() : QString::fromUtf8("Erro na Restauração: ") + MensagensServidor::Explicar(e);
+        QString mensagem
+            = recusa ? e.message() : QString::fromUtf8("Erro na Restauração: ") + MensagensServidor::Explicar(e);
         if (passo < Substituindo || (passo == Substituindo && PorRenomeacao(banco))) {
             if (passo != Antes) {
                 DescartarCopia(copia);
@@ -831,7 +834,8 @@ void TfrmBackup::Restaurar(const QString& arquivo)
                 mensagem += QStringLiteral("\rO banco de dados %1 continua como estava.").arg(banco);
         } else if (passo == Substituido && PorRenomeacao(banco)) {
             Esquecer(caminhoApp);
-            mensagem += QString::fromUtf8("\rO banco de dados %1 já é a cópia restaurada do backup %2.").arg(banco, arquivo)
+            mensagem
+                += QString::fromUtf8("\rO banco de dados %1 já é a cópia restaurada do backup %2.").arg(banco, arquivo)
                 + FraseDaSeguranca(pendente.seguranca);
         } else {
             mensagem += QLatin1Char('\r') + ExplicarPendente(pendente);
@@ -845,10 +849,10 @@ void TfrmBackup::Restaurar(const QString& arquivo)
 bool TfrmBackup::ConfirmarRestauracao(const QString& arquivo, const std::optional<ConferenciaBackup>& conferencia)
 {
     const QString nome = QFileInfo(arquivo).fileName();
-    if (!sys::Confirm(Titulo,
-                      QString::fromUtf8("Restaurar o backup %1? O banco de dados atual será substituído por ele.")
-                          .arg(nome),
-                      sys::ButtonNo))
+    if (!sys::Confirm(
+            Titulo,
+            QString::fromUtf8("Restaurar o backup %1? O banco de dados atual será substituído por ele.").arg(nome),
+            sys::ButtonNo))
         return false;
     return conferencia
         || sys::Confirm(Titulo,

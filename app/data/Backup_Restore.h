@@ -47,13 +47,13 @@ void AvisarRestauracaoInterrompida();
 
 // The steps of a backup and of a restore, in their order.
 enum class EtapaBackup {
-    Backup,               // the server's backup job runs
-    TrocaDoBackup,        // the checked backup takes the old one's place
-    Seguranca,            // before a restore: the backup of the live database runs
-    CopiaTemporaria,      // the server's restore into the temporary database runs
-    ConferenciaDaCopia,   // the temporary copy is counted against the proof
-    Substituicao,         // the copy takes the live database's place
-    ConferenciaDoBanco,   // the live database is counted again
+    Backup,              // the server's backup job runs
+    TrocaDoBackup,       // the checked backup takes the old one's place
+    Seguranca,           // before a restore: the backup of the live database runs
+    CopiaTemporaria,     // the server's restore into the temporary database runs
+    ConferenciaDaCopia,  // the temporary copy is counted against the proof
+    Substituicao,        // the copy takes the live database's place
+    ConferenciaDoBanco,  // the live database is counted again
 };
 // For tests: called as each step begins, so that a fault is injected there; a server
 // job's step once the server runs it, with its service (else null).
@@ -138,7 +138,7 @@ private:
     bool ConfirmarRestauracao(const QString& arquivo, const std::optional<ConferenciaBackup>& conferencia);
     QString GuardarBancoAtual(const QString& banco);
     QMap<QString, qint64> RestaurarCopia(const QString& arquivo, const QString& copia,
-                                        const std::optional<ConferenciaBackup>& conferencia);
+                                         const std::optional<ConferenciaBackup>& conferencia);
     bool PorRenomeacao(const QString& banco) const;
     void Substituir(const QString& arquivo, const QString& copia, const QString& banco);
     QStringList RestaurarEm(EtapaBackup etapa, const QString& arquivo, const QString& banco);

@@ -12,8 +12,8 @@
 // short without any error (its later tables simply come back empty).
 struct ConferenciaBackup {
     qint64 tamanho = 0;
-    QByteArray sha256;               // in hexadecimal
-    QMap<QString, qint64> registros; // table name: records written
+    QByteArray sha256;                // in hexadecimal
+    QMap<QString, qint64> registros;  // table name: records written
 
     bool operator==(const ConferenciaBackup&) const = default;
 };

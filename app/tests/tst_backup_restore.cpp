@@ -84,7 +84,8 @@ QString Incompleto(const QString& nome)
 // The link to the server broke while its job ran (the job itself has ended meanwhile).
 fb::Error LigacaoPerdida()
 {
-    fb::Error erro("Unable to complete network request to host \"localhost\".\n-Error reading data from the connection.");
+    fb::Error erro(
+        "Unable to complete network request to host \"localhost\".\n-Error reading data from the connection.");
     erro.setCodes({isc_network_error, isc_net_read_err});
     return erro;
 }
@@ -100,7 +101,7 @@ class TestBackupRestore : public QObject {
     std::unique_ptr<testsupport::TestDatabase> db_;
     std::unique_ptr<TfrmBackup> janela_;
     std::optional<sys::TerminationSignals> pedidoDeFim_;  // as the program installs it
-    QString montagem_;                                     // a small file system mounted for the case
+    QString montagem_;                                    // a small file system mounted for the case
 
     TfrmBackup& janela() { return *janela_; }
     QString pastaBackup() const { return PastaBackup(Estado().CaminhoApp); }
@@ -126,7 +127,7 @@ class TestBackupRestore : public QObject {
     {
         sys::ScriptedResponder responder;
         fazerBackup();
-        QCOMPARE(responder.texts(), QStringList{Sucesso});
+        QCOMPARE(responder.texts(), QStringList {Sucesso});
         db_->exec("DELETE FROM T WHERE ID = 2");
         db_->exec("INSERT INTO T VALUES (9, 'DEPOIS')");
     }
@@ -449,7 +450,7 @@ private slots:
         const QStringList depois = linhas();
         sys::ScriptedResponder responder;
         restaurar(QFileInfo(arquivoDeHoje()).fileName());
-        QCOMPARE(responder.texts(), QStringList{Pergunta(QFileInfo(arquivoDeHoje()).fileName())});
+        QCOMPARE(responder.texts(), QStringList {Pergunta(QFileInfo(arquivoDeHoje()).fileName())});
         QCOMPARE(linhas(), depois);
         QCOMPARE(backupsDeSeguranca(), QStringList());
         conexaoReaberta();
@@ -492,9 +493,9 @@ private slots:
         const QString texto = responder.texts().back();
         QVERIFY2(texto.contains(mensagem), qPrintable(texto));
         if (caso == "texto")
-            QVERIFY2(texto.startsWith(QString::fromUtf8("Erro na Restauração: ")) &&
-                         texto.contains("expected backup description record") &&
-                         texto.endsWith(QString::fromUtf8("continua como estava.")),
+            QVERIFY2(texto.startsWith(QString::fromUtf8("Erro na Restauração: "))
+                         && texto.contains("expected backup description record")
+                         && texto.endsWith(QString::fromUtf8("continua como estava.")),
                      qPrintable(texto));
         else
             QCOMPARE(backupsDeSeguranca(), QStringList());  // refused before anything was made
@@ -535,7 +536,7 @@ private slots:
         QCOMPARE(responder.texts().back(), Incompleto("cortado.fbk"));
         QCOMPARE(responder.texts().size(), comConferencia ? 1 : 3);  // without a proof: both questions first
         QCOMPARE(linhas(), antes);
-        QCOMPARE(db_->rows("SELECT COUNT(*) FROM U"), QStringList{"3"});
+        QCOMPARE(db_->rows("SELECT COUNT(*) FROM U"), QStringList {"3"});
         QVERIFY(!QFileInfo::exists(BancoTemporario(db_->path())));
         if (comConferencia)
             QCOMPARE(backupsDeSeguranca(), QStringList());
@@ -545,10 +546,11 @@ private slots:
     void faultAtAStepKeepsWhatWasThere_data()
     {
         QTest::addColumn<EtapaBackup>("etapa");
-        QTest::addColumn<bool>("sinal");  // a request to end; else the server's link breaks
+        QTest::addColumn<bool>("sinal");        // a request to end; else the server's link breaks
         QTest::addColumn<QString>("mensagem");  // how the one message shown begins; "" for none
         const QString backup = QStringLiteral("Erro no Backup: Sem conexão com o servidor de banco de dados: ");
-        const QString seguranca = QString::fromUtf8("Erro na Restauração: o banco de dados atual não pôde ser guardado");
+        const QString seguranca
+            = QString::fromUtf8("Erro na Restauração: o banco de dados atual não pôde ser guardado");
         const QString restauracao = QString::fromUtf8("Erro na Restauração: Sem conexão com o servidor");
         QTest::newRow("backup job, signal") << EtapaBackup::Backup << true << "";
         QTest::newRow("backup job, link lost") << EtapaBackup::Backup << false << backup;
@@ -627,7 +629,8 @@ private slots:
         if (geteuid() != 0)
             QSKIP("mounting a small file system needs root");
         QVERIFY(QDir().mkdir(pastaBackup()));
-        const QString opcoes = QStringLiteral("size=1m,mode=2770,gid=%1").arg(QFileInfo(Estado().CaminhoApp + "BD").groupId());
+        const QString opcoes
+            = QStringLiteral("size=1m,mode=2770,gid=%1").arg(QFileInfo(Estado().CaminhoApp + "BD").groupId());
         if (QProcess::execute("mount", {"-t", "tmpfs", "-o", opcoes, "tablaro-teste", pastaBackup()}) != 0)
             QSKIP("this machine mounts no file system here");
         montagem_ = pastaBackup();
@@ -639,8 +642,7 @@ private slots:
             QFile enchimento(pastaBackup() + "/enchimento");
             QVERIFY(enchimento.open(QIODevice::WriteOnly));
             const QByteArray bloco(4096, 'x');
-            while (enchimento.write(bloco) == bloco.size() && enchimento.flush()) {
-            }
+            while (enchimento.write(bloco) == bloco.size() && enchimento.flush()) { }
         }
         sys::ScriptedResponder responder;
 
@@ -648,13 +650,13 @@ private slots:
 
         QCOMPARE(responder.texts().size(), 1);
         const QString texto = responder.texts().front();
-        QVERIFY2(texto.startsWith(QString::fromUtf8("Erro no Backup: Acabou o espaço no disco")) &&
-                     texto.endsWith(QString::fromUtf8("O backup anterior %1 foi mantido como estava.")
-                                        .arg(QFileInfo(arquivoDeHoje()).fileName())),
+        QVERIFY2(texto.startsWith(QString::fromUtf8("Erro no Backup: Acabou o espaço no disco"))
+                     && texto.endsWith(QString::fromUtf8("O backup anterior %1 foi mantido como estava.")
+                                           .arg(QFileInfo(arquivoDeHoje()).fileName())),
                  qPrintable(texto));
         QVERIFY(Conteudo(arquivoDeHoje()) == backupAntes);
         QVERIFY(Conteudo(ArquivoConferencia(arquivoDeHoje())) == conferenciaAntes);
-        QCOMPARE(sobrasNaPasta(), QStringList{"enchimento"});
+        QCOMPARE(sobrasNaPasta(), QStringList {"enchimento"});
         conexaoReaberta();
     }
 
@@ -714,9 +716,10 @@ private slots:
         responder.answer(sys::ButtonYes);
         tecla(Qt::Key_Delete);
         QCOMPARE(responder.texts().size(), 2);
-        QVERIFY2(responder.texts().back().startsWith(QString::fromUtf8("Não foi possível excluir o arquivo preso.fbk: ")),
-                 qPrintable(responder.texts().back()));
-        QCOMPARE(Itens(janela().Lista), QStringList{"preso.fbk"});
+        QVERIFY2(
+            responder.texts().back().startsWith(QString::fromUtf8("Não foi possível excluir o arquivo preso.fbk: ")),
+            qPrintable(responder.texts().back()));
+        QCOMPARE(Itens(janela().Lista), QStringList {"preso.fbk"});
     }
 
     // The file view shows backups by their ending in any letter case; the folder view

@@ -169,8 +169,9 @@ private slots:
         std::optional<sys::TerminationSignals> pedido(std::in_place, [] { QCoreApplication::exit(0); });
         ::raise(SIGTERM);
         bool iniciada = false;
-        QVERIFY_THROWS_EXCEPTION(TarefaInterrompida,
-                                 ExecutarTarefa(nullptr, {Estado().ServidorIP, "T", "R", [&](fb::Service&) { iniciada = true; }}));
+        QVERIFY_THROWS_EXCEPTION(
+            TarefaInterrompida,
+            ExecutarTarefa(nullptr, {Estado().ServidorIP, "T", "R", [&](fb::Service&) { iniciada = true; }}));
         QVERIFY(!iniciada);
         QCoreApplication::processEvents();
         pedido.reset();
