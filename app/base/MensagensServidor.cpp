@@ -24,6 +24,13 @@ struct Causa {
 // The first row with a code of the error wins: the particular causes come before the
 // general ones they arrive with (a truncation comes inside an arithmetic exception).
 const Causa Causas[] = {
+    // The backup and restore jobs' own causes.
+    {{isc_gbak_disk_space_ex}, "Acabou o espaço no disco onde o servidor grava o arquivo.\r"},
+    {{isc_gbak_missing_bkup_desc, isc_gbak_invalid_data},
+     "O arquivo escolhido não é um backup do banco de dados, ou está danificado.\r"},
+    {{isc_gbak_db_in_use}, "O banco de dados está em uso por outra conexão; feche-a e tente de novo.\r"},
+    {{isc_gbak_open_bkup_error},
+     "O servidor não conseguiu abrir o arquivo de backup (a pasta não existe ou o servidor não tem permissão nela).\r"},
     {SemLigacao, "Sem conexão com o servidor de banco de dados: "},
     {{isc_login}, "O usuário ou a senha do banco de dados não conferem (USUARIO_BANCO e SENHA_BANCO em Config.dat).\r"},
     {{isc_io_open_err}, "O arquivo do banco de dados não foi encontrado ou não pôde ser aberto.\r"},

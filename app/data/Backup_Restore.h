@@ -1,12 +1,16 @@
 #pragma once
 
+#include "base/ConferenciaBackup.h"
+
 #include <QDate>
+#include <QDateTime>
 #include <QDialog>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace fb { class Service; }
 namespace sys { class KeyPreview; }
@@ -30,6 +34,31 @@ QString PastaBackup(const QString& caminhoApp);
 QString ArquivoBackup(const QString& caminhoApp, const QString& nome);
 // Beside the configured database, on the server: where a restore is proven first.
 QString BancoTemporario(const QString& caminhoBanco);
+// Beside a backup file: where it is written until it is checked.
+QString ArquivoTemporario(const QString& arquivo);
+// The backup of the live database made before a restore replaces it:
+// "antes-da-restauracao-5-3-2010-14-07-09".
+QString NomeBackupSeguranca(const QDateTime& momento);
+// What a restore that did not end left (a copy beside the database, the record of its
+// steps in Backup/), said for the user: which file holds what. Empty when nothing is left.
+QString ExplicarRestauracaoInterrompida(const QString& caminhoApp, const QString& caminhoBanco);
+// At start: tells the user of such a leftover, if there is one.
+void AvisarRestauracaoInterrompida();
+
+// The steps of a backup and of a restore, in their order.
+enum class EtapaBackup {
+    Backup,              // the server's backup job runs
+    TrocaDoBackup,       // the checked backup takes the old one's place
+    Seguranca,           // before a restore: the backup of the live database runs
+    CopiaTemporaria,     // the server's restore into the temporary database runs
+    ConferenciaDaCopia,  // the temporary copy is counted against the proof
+    Substituicao,        // the copy takes the live database's place
+    ConferenciaDoBanco,  // the live database is counted again
+};
+// For tests: called as each step begins, so that a fault is injected there; a server
+// job's step once the server runs it, with its service (else null).
+using ObservadorEtapas = std::function<void(EtapaBackup etapa, fb::Service* servico)>;
+void AoEntrarNaEtapa(ObservadorEtapas acao);
 // True when the server at `servidor` writes on this machine's disk.
 bool ServidorNestaMaquina(const QString& servidor);
 // Makes a missing Backup/ with the rights the set-up gives BD/ and Backup/ alike (the
@@ -100,11 +129,19 @@ private:
     QString ArquivoSelecionado() const;
 
     void DuranteTarefa(const std::function<void()>& tarefa);
-    void Tarefa(const QString& rotulo, const std::function<void(fb::Service&)>& iniciar);
+    QStringList Tarefa(EtapaBackup etapa, const QString& rotulo, const std::function<void(fb::Service&)>& iniciar);
     void ParadaDaBarra();
     void Backup(const QString& arquivo);
+    std::optional<ConferenciaBackup> GravarBackup(const QString& arquivo, EtapaBackup etapa);
+    ConferenciaBackup GravarBackupNestaMaquina(const QString& arquivo, EtapaBackup etapa);
     void Restaurar(const QString& arquivo);
-    void RestaurarEm(const QString& arquivo, const QString& banco);
+    bool ConfirmarRestauracao(const QString& arquivo, const std::optional<ConferenciaBackup>& conferencia);
+    QString GuardarBancoAtual(const QString& banco);
+    QMap<QString, qint64> RestaurarCopia(const QString& arquivo, const QString& copia,
+                                         const std::optional<ConferenciaBackup>& conferencia);
+    bool PorRenomeacao(const QString& banco) const;
+    void Substituir(const QString& arquivo, const QString& copia, const QString& banco);
+    QStringList RestaurarEm(EtapaBackup etapa, const QString& arquivo, const QString& banco);
     void Receber(const QStringList& linhas);
     [[noreturn]] void Recusar(const QString& mensagem);
 

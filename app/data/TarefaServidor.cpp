@@ -2,6 +2,7 @@
 
 #include "base/Estado.h"
 #include "fb/Service.h"
+#include "sys/TerminationSignals.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -22,6 +23,17 @@ QStringList LimiteLinhas::Receber(const QStringList& linhas, qint64 agoraMs)
 QStringList LimiteLinhas::Restantes()
 {
     return std::exchange(guardadas_, {});
+}
+
+TarefaInterrompida::TarefaInterrompida()
+    : sys::Exception(QString::fromUtf8("O programa foi encerrado durante a tarefa do servidor; nada mais foi feito."))
+{
+}
+
+void SemPedidoDeFim()
+{
+    if (sys::TerminationSignals::requested())
+        throw TarefaInterrompida();
 }
 
 namespace {
@@ -76,12 +88,28 @@ void TfrmTarefaServidor::Acompanhar()
     passos_.start();
     exec();
     passos_.stop();
+    hide();  // a loop left for the program's end leaves the window up
     // The owner takes the keyboard back (a second job may follow before the system
     // has moved the activation off this window).
     if (QWidget* dono = parentWidget(); dono && dono->isVisible())
         dono->window()->activateWindow();
     if (falha_)
         std::rethrow_exception(falha_);
+    // The loop also ends when the program is asked to end: that is no end of the job.
+    if (!terminou_ || sys::TerminationSignals::requested()) {
+        EsperarFim();
+        throw TarefaInterrompida();
+    }
+}
+
+void TfrmTarefaServidor::EsperarFim()
+{
+    try {
+        while (tarefa_.emAndamento())
+            tarefa_.ler();
+    } catch (const sys::Exception&) {
+        // The job failed: it has ended too.
+    }
 }
 
 void TfrmTarefaServidor::Passo()
@@ -93,6 +121,7 @@ void TfrmTarefaServidor::Passo()
         Entregar(limite_.Receber(tarefa_.ler(), relogio_.elapsed()));
         if (tarefa_.emAndamento() || SeguraTarefaServidor::Segurando())
             return;
+        terminou_ = true;
     } catch (...) {
         falha_ = std::current_exception();  // shown by the caller, once the window is gone
     }
@@ -119,6 +148,7 @@ void TfrmTarefaServidor::closeEvent(QCloseEvent* event)
 
 void ExecutarTarefa(QWidget* dono, const TarefaServidor& tarefa)
 {
+    SemPedidoDeFim();
     const EstadoAplicacao& estado = Estado();
     fb::Service servico({tarefa.servidor, estado.UsuarioBanco, estado.SenhaBanco});
     tarefa.iniciar(servico);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sys/Exception.h"
+
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QStringList>
@@ -53,6 +55,16 @@ private:
     bool segurando_ = true;
 };
 
+// The program was asked to end while a job ran: the job was let end, and nothing that
+// was to follow it may start.
+class TarefaInterrompida : public sys::Exception {
+public:
+    TarefaInterrompida();
+};
+
+// Between the steps of a work: throws TarefaInterrompida once the program was asked to end.
+void SemPedidoDeFim();
+
 // Shown while the server runs a job: what the job does, a busy bar and its latest
 // line. It goes when the job ends and cannot be closed before (Esc, the close box).
 class TfrmTarefaServidor : public QDialog {
@@ -67,6 +79,8 @@ public:
     QLabel* lbLinha;
 
     // Modal over the whole program until the job ends; rethrows the job's failure.
+    // When the program is asked to end meanwhile, waits for the job's end without the
+    // window and throws TarefaInterrompida, whatever the job's end.
     void Acompanhar();
 
     void reject() override;  // Esc: the job cannot be left
@@ -77,6 +91,7 @@ protected:
 private:
     void Passo();
     void Entregar(const QStringList& linhas);
+    void EsperarFim();
 
     AcompanhamentoTarefa tarefa_;
     AoReceberLinhas aoReceber_;
@@ -84,12 +99,14 @@ private:
     QElapsedTimer relogio_;
     QTimer passos_;
     std::exception_ptr falha_;
+    bool terminou_ = false;  // the job's end was seen, not only the loop's
 };
 
 // One backup or restore job of the service manager at `servidor`, with the program's
 // credentials: `iniciar` starts it, and the call returns when the server has ended
 // it, the progress window shown meanwhile. A job that fails, also late, throws
-// sys::Exception with the server's text.
+// sys::Exception with the server's text. After a request to end the program none
+// starts (TarefaInterrompida).
 struct TarefaServidor {
     QString servidor;
     QString titulo;

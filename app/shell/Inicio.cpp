@@ -1,6 +1,7 @@
 #include "shell/Inicio.h"
 
 #include "base/MensagensServidor.h"
+#include "data/Backup_Restore.h"
 #include "data/DataModule.h"
 #include "fb/ClientLibrary.h"
 #include "shell/Unit1.h"
@@ -79,6 +80,7 @@ int ExecutarTablaro(QApplication& aplicacao, const QString& pastaPrograma)
     // Without a window manager "maximised" means nothing: fill the screen ourselves.
     Form1.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     Form1.showMaximized();
+    AvisarRestauracaoInterrompida();
     const int resultado = aplicacao.exec();
     DestruirDADOS();
     return resultado;

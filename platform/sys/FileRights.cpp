@@ -54,14 +54,32 @@ void makeFolderLike(const QString& folder, const QString& model)
 void createGroupFile(const QString& file, unsigned mode)
 {
     const QByteArray name = QFile::encodeName(file);
-    if (::unlink(name.constData()) != 0 && errno != ENOENT)
-        failed(file);
     const int handle = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (handle < 0)
         failed(file);
     ::close(handle);
     setGroup(file, statusOf(QFileInfo(file).absolutePath()).st_gid);
     setMode(file, mode);
+}
+
+void syncFile(const QString& file)
+{
+    const int handle = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (handle < 0)
+        failed(file);
+    const bool synced = ::fsync(handle) == 0;
+    const int saved = errno;
+    ::close(handle);
+    errno = saved;
+    if (!synced)
+        failed(file);
+}
+
+void renameOver(const QString& from, const QString& to)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        failed(to);
+    syncFile(QFileInfo(to).absolutePath());
 }
 
 void setMode(const QString& path, unsigned mode)

@@ -11,9 +11,17 @@ namespace sys {
 // Creates `folder` when it is missing, with the group and the mode of `model`.
 void makeFolderLike(const QString& folder, const QString& model);
 
-// An empty `file` in place of whatever was there, owned by the folder's group,
-// with `mode`.
+// A new empty `file`, owned by the folder's group, with `mode`. A file already there
+// is a failure ("File exists"): nothing is ever replaced by an empty one.
 void createGroupFile(const QString& file, unsigned mode);
+
+// Writes what the system still holds of `file` to the disk.
+void syncFile(const QString& file);
+
+// Puts `from` in the place of `to` in one step (whoever opens `to` sees the old file
+// or the new one, never neither) and writes the folder to the disk. Both lie in the
+// same folder.
+void renameOver(const QString& from, const QString& to);
 
 void setMode(const QString& path, unsigned mode);
 

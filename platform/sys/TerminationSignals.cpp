@@ -19,9 +19,11 @@ namespace {
 
 constexpr int endingSignals[] = {SIGTERM, SIGINT, SIGHUP};
 int pipeEnds[2] = {-1, -1};  // one process-wide pipe: a handler can reach nothing else
+volatile std::sig_atomic_t requestArrived = 0;
 
 void onSignal(int number)
 {
+    requestArrived = 1;
     const int saved = errno;
     const unsigned char byte = static_cast<unsigned char>(number);
     [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], &byte, 1);
@@ -62,6 +64,7 @@ TerminationSignals::TerminationSignals(std::function<void()> onRequest, QObject*
         qFatal("No pipe for the end signals: %s", strerror(errno));
     notifier_ = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::received);
+    requestArrived = 0;
     setHandler(onSignal);
     const sigset_t set = endingSet();
     ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);  // one held back meanwhile arrives now
@@ -70,6 +73,12 @@ TerminationSignals::TerminationSignals(std::function<void()> onRequest, QObject*
 TerminationSignals::~TerminationSignals()
 {
     setHandler(SIG_DFL);
+    requestArrived = 0;
+}
+
+bool TerminationSignals::requested()
+{
+    return requestArrived != 0;
 }
 
 void TerminationSignals::received()
@@ -90,6 +99,11 @@ TerminationSignals::TerminationSignals(std::function<void()> onRequest, QObject*
 }
 
 TerminationSignals::~TerminationSignals() = default;
+
+bool TerminationSignals::requested()
+{
+    return false;
+}
 
 void TerminationSignals::received() {}
 

@@ -24,6 +24,11 @@ public:
     explicit TerminationSignals(std::function<void()> onRequest, QObject* parent = nullptr);
     ~TerminationSignals() override;  // the default actions come back
 
+    // True once a request arrived while this TerminationSignals lives, also before the
+    // event loop has handed it on: work of several steps asks between them
+    // and starts no further step.
+    static bool requested();
+
 private:
     void received();
 

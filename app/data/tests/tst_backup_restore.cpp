@@ -12,6 +12,7 @@
 #include "sys/Dialogs.h"
 #include "sys/Exception.h"
 #include "sys/FileRights.h"
+#include "sys/TerminationSignals.h"
 #include "testsupport/Connection.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/Widgets.h"
@@ -27,6 +28,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QStorageInfo>
 #include <QSysInfo>
@@ -34,9 +36,13 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <ibase.h>
+
+#include <csignal>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(QList<LocalBackup>)
+Q_DECLARE_METATYPE(EtapaBackup)
 
 namespace {
 
@@ -59,6 +65,31 @@ void Escrever(const QString& caminho, const QByteArray& conteudo)
     arquivo.write(conteudo);
 }
 
+QByteArray Conteudo(const QString& caminho)
+{
+    QFile arquivo(caminho);
+    return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray("<nenhum>");
+}
+
+QString Pergunta(const QString& nome)
+{
+    return QString::fromUtf8("Restaurar o backup %1? O banco de dados atual será substituído por ele.").arg(nome);
+}
+
+QString Incompleto(const QString& nome)
+{
+    return QString::fromUtf8("O arquivo de backup %1 está incompleto ou foi alterado; nada foi restaurado.").arg(nome);
+}
+
+// The link to the server broke while its job ran (the job itself has ended meanwhile).
+fb::Error LigacaoPerdida()
+{
+    fb::Error erro(
+        "Unable to complete network request to host \"localhost\".\n-Error reading data from the connection.");
+    erro.setCodes({isc_network_error, isc_net_read_err});
+    return erro;
+}
+
 } // namespace
 
 // The backup window driven as a user would, against the real server, in a program
@@ -69,12 +100,37 @@ class TestBackupRestore : public QObject {
     std::unique_ptr<testsupport::ServerFolder> pasta_;  // the program folder
     std::unique_ptr<testsupport::TestDatabase> db_;
     std::unique_ptr<TfrmBackup> janela_;
+    std::optional<sys::TerminationSignals> pedidoDeFim_;  // as the program installs it
+    QString montagem_;                                    // a small file system mounted for the case
 
     TfrmBackup& janela() { return *janela_; }
     QString pastaBackup() const { return PastaBackup(Estado().CaminhoApp); }
     QString arquivoDeHoje() const { return ArquivoBackup(Estado().CaminhoApp, NomeBackupPadrao(QDate::currentDate())); }
 
     QStringList linhas() const { return db_->rows("SELECT ID, NOME FROM T ORDER BY ID"); }
+
+    QStringList backupsDeSeguranca() const
+    {
+        return QDir(pastaBackup()).entryList({"antes-da-restauracao-*.fbk"}, QDir::Files, QDir::Name);
+    }
+
+    // What the folder holds besides the backups and their proofs: temporary files.
+    QStringList sobrasNaPasta() const
+    {
+        QStringList sobras = QDir(pastaBackup()).entryList(QDir::Files);
+        sobras.removeIf([](const QString& nome) { return nome.endsWith(".fbk") || nome.endsWith(".fbk.conferencia"); });
+        return sobras;
+    }
+
+    // The backup under today's name with rows 1 to 3, then the live rows changed.
+    void backupEDepoisAlteracoes()
+    {
+        sys::ScriptedResponder responder;
+        fazerBackup();
+        QCOMPARE(responder.texts(), QStringList {Sucesso});
+        db_->exec("DELETE FROM T WHERE ID = 2");
+        db_->exec("INSERT INTO T VALUES (9, 'DEPOIS')");
+    }
 
     void abrir()
     {
@@ -140,6 +196,17 @@ private slots:
 
     void cleanup()
     {
+        AoEntrarNaEtapa({});
+        if (pedidoDeFim_) {
+            QCoreApplication::processEvents();  // the request reaches the loop
+            pedidoDeFim_.reset();
+            // A request to end leaves every event loop from then on: one run of the
+            // application's own loop sets that back.
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+            QCoreApplication::exec();
+        }
+        if (!montagem_.isEmpty())
+            QCOMPARE(QProcess::execute("umount", {std::exchange(montagem_, {})}), 0);
         janela_.reset();
         DestruirDADOS();
         db_.reset();
@@ -322,62 +389,269 @@ private slots:
         QTest::newRow("over a leftover temporary database") << true;
     }
 
+    // Asked first (No the default), the live database kept in a safety backup with its
+    // proof, named in the end's message; restoring that brings back what was replaced.
     void restoreReplacesTheData()
     {
         QFETCH(bool, sobraTemporario);
         const QString temporario = BancoTemporario(db_->path());
+        abrir();
+        backupEDepoisAlteracoes();
+        const QStringList depois = linhas();
         if (sobraTemporario)
             fb::Database::createDatabase(Estado().ServidorIP + ':' + temporario, Estado().UsuarioBanco,
                                          Estado().SenhaBanco);
-        abrir();
+        const QString sobra = ExplicarRestauracaoInterrompida(Estado().CaminhoApp, db_->path());
+        QCOMPARE(sobra.isEmpty(), !sobraTemporario);
         sys::ScriptedResponder responder;
-        fazerBackup();
-        db_->exec("DELETE FROM T WHERE ID = 2");
-        db_->exec("INSERT INTO T VALUES (9, 'DEPOIS')");
+        if (sobraTemporario)
+            responder.answer(sys::ButtonOk);  // the leftover told first
+        responder.answer(sys::ButtonYes);
+        const QString nome = QFileInfo(arquivoDeHoje()).fileName();
 
-        restaurar(QFileInfo(arquivoDeHoje()).fileName());
+        restaurar(nome);
 
-        QCOMPARE(responder.texts(), (QStringList{Sucesso, Restaurado}));
+        QVERIFY2(backupsDeSeguranca().size() == 1, qPrintable(responder.texts().join("\n")));
+        const QString seguranca = pastaBackup() + '/' + backupsDeSeguranca().front();
+        QStringList esperadas;
+        if (sobraTemporario)
+            esperadas << sobra;
+        esperadas << Pergunta(nome) << Restaurado + "\rO banco anterior foi guardado em " + seguranca;
+        QCOMPARE(responder.texts(), esperadas);
+        if (sobraTemporario)
+            QVERIFY2(esperadas.front().contains(temporario), qPrintable(esperadas.front()));
+        const sys::DialogRecord& pergunta = responder.records().at(sobraTemporario ? 1 : 0);
+        QCOMPARE(pergunta.buttons, sys::DialogButtons(sys::ButtonYes | sys::ButtonNo));
+        QCOMPARE(pergunta.defaultButton, sys::ButtonNo);
         QCOMPARE(linhas(), TodasAsLinhas);
         QVERIFY(!QFileInfo::exists(temporario));
+        QVERIFY(QFileInfo::exists(seguranca + ".conferencia"));
+        QCOMPARE(sys::modeOf(seguranca), 0640u);
+        QCOMPARE(sobrasNaPasta(), QStringList());
+        conexaoReaberta();
+
+        responder.clear();
+        responder.answer(sys::ButtonYes);
+        restaurar(QFileInfo(seguranca).fileName());
+        QVERIFY2(linhas() == depois, qPrintable(responder.texts().join("\n")));
+        QCOMPARE(backupsDeSeguranca().size(), 2);  // each restore keeps what it replaced, under its own name
+    }
+
+    // No, the default answer, changes nothing and makes nothing.
+    void restoreAnsweredNo()
+    {
+        abrir();
+        backupEDepoisAlteracoes();
+        const QStringList depois = linhas();
+        sys::ScriptedResponder responder;
+        restaurar(QFileInfo(arquivoDeHoje()).fileName());
+        QCOMPARE(responder.texts(), QStringList {Pergunta(QFileInfo(arquivoDeHoje()).fileName())});
+        QCOMPARE(linhas(), depois);
+        QCOMPARE(backupsDeSeguranca(), QStringList());
         conexaoReaberta();
     }
 
     void failedRestoreLeavesEveryRow_data()
     {
         QTest::addColumn<QString>("caso");
-        QTest::addColumn<QString>("erro");
-        QTest::newRow("a text file named .fbk") << "texto" << "expected backup description record";
-        QTest::newRow("another connection uses the database") << "em uso" << "could not drop database";
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("a text file named .fbk")
+            << "texto" << QString::fromUtf8("não é um backup do banco de dados, ou está danificado.\r");
+        QTest::newRow("another connection uses the database")
+            << "em uso"
+            << QString::fromUtf8("Há 1 outro(s) computador(es) conectado(s) a este banco de dados; feche o TABLARO "
+                                 "neles antes de restaurar.");
     }
 
     void failedRestoreLeavesEveryRow()
     {
         QFETCH(QString, caso);
-        QFETCH(QString, erro);
+        QFETCH(QString, mensagem);
         abrir();
-        sys::ScriptedResponder responder;
         std::optional<testsupport::Connection> outra;
         QString nome = QStringLiteral("x.fbk");
         if (caso == "texto") {
-            QVERIFY(QDir().mkdir(pastaBackup()));
+            CriarPastaBackup(Estado().CaminhoApp);
             Escrever(pastaBackup() + "/x.fbk", "isto nao e um backup\n");
         } else {
-            fazerBackup();
+            backupEDepoisAlteracoes();
             nome = QFileInfo(arquivoDeHoje()).fileName();
             outra.emplace(*db_);
         }
-        db_->exec("DELETE FROM T WHERE ID = 3");
-        responder.clear();
+        const QStringList antes = linhas();
+        sys::ScriptedResponder responder;
+        responder.answer(sys::ButtonYes);
+        responder.answer(sys::ButtonYes);  // also without a proof
 
         restaurar(nome);
 
+        const QString texto = responder.texts().back();
+        QVERIFY2(texto.contains(mensagem), qPrintable(texto));
+        if (caso == "texto")
+            QVERIFY2(texto.startsWith(QString::fromUtf8("Erro na Restauração: "))
+                         && texto.contains("expected backup description record")
+                         && texto.endsWith(QString::fromUtf8("continua como estava.")),
+                     qPrintable(texto));
+        else
+            QCOMPARE(backupsDeSeguranca(), QStringList());  // refused before anything was made
+        QCOMPARE(linhas(), antes);
+        QVERIFY(!QFileInfo::exists(BancoTemporario(db_->path())));
+        QCOMPARE(sobrasNaPasta(), QStringList());
+        conexaoReaberta();
+    }
+
+    void truncatedBackupIsRefused_data()
+    {
+        QTest::addColumn<bool>("comConferencia");
+        QTest::newRow("with its proof") << true;
+        QTest::newRow("without a proof") << false;
+    }
+
+    // The first part of a good backup: refused, with its proof before anything else;
+    // without one once the restored copy is counted. The live rows stay as they were.
+    void truncatedBackupIsRefused()
+    {
+        QFETCH(bool, comConferencia);
+        db_->exec("CREATE TABLE U (ID INTEGER)");
+        db_->exec("INSERT INTO U SELECT ID FROM T");
+        abrir();
+        backupEDepoisAlteracoes();
+        const QStringList antes = linhas();
+        const QString cortado = pastaBackup() + "/cortado.fbk";
+        const QByteArray inteiro = Conteudo(arquivoDeHoje());
+        Escrever(cortado, inteiro.left(inteiro.size() * 8 / 10));
+        if (comConferencia)
+            QVERIFY(QFile::copy(ArquivoConferencia(arquivoDeHoje()), ArquivoConferencia(cortado)));
+        sys::ScriptedResponder responder;
+        responder.answer(sys::ButtonYes);
+        responder.answer(sys::ButtonYes);
+
+        restaurar("cortado.fbk");
+
+        QCOMPARE(responder.texts().back(), Incompleto("cortado.fbk"));
+        QCOMPARE(responder.texts().size(), comConferencia ? 1 : 3);  // without a proof: both questions first
+        QCOMPARE(linhas(), antes);
+        QCOMPARE(db_->rows("SELECT COUNT(*) FROM U"), QStringList {"3"});
+        QVERIFY(!QFileInfo::exists(BancoTemporario(db_->path())));
+        if (comConferencia)
+            QCOMPARE(backupsDeSeguranca(), QStringList());
+        conexaoReaberta();
+    }
+
+    void faultAtAStepKeepsWhatWasThere_data()
+    {
+        QTest::addColumn<EtapaBackup>("etapa");
+        QTest::addColumn<bool>("sinal");        // a request to end; else the server's link breaks
+        QTest::addColumn<QString>("mensagem");  // how the one message shown begins; "" for none
+        const QString backup = QStringLiteral("Erro no Backup: Sem conexão com o servidor de banco de dados: ");
+        const QString seguranca
+            = QString::fromUtf8("Erro na Restauração: o banco de dados atual não pôde ser guardado");
+        const QString restauracao = QString::fromUtf8("Erro na Restauração: Sem conexão com o servidor");
+        QTest::newRow("backup job, signal") << EtapaBackup::Backup << true << "";
+        QTest::newRow("backup job, link lost") << EtapaBackup::Backup << false << backup;
+        QTest::newRow("backup taking its place, signal") << EtapaBackup::TrocaDoBackup << true << "";
+        QTest::newRow("safety backup, signal") << EtapaBackup::Seguranca << true << "";
+        QTest::newRow("safety backup, link lost") << EtapaBackup::Seguranca << false << seguranca;
+        QTest::newRow("restore into the copy, signal") << EtapaBackup::CopiaTemporaria << true << "";
+        QTest::newRow("restore into the copy, link lost") << EtapaBackup::CopiaTemporaria << false << restauracao;
+        QTest::newRow("counting the copy, signal") << EtapaBackup::ConferenciaDaCopia << true << "";
+        QTest::newRow("replacement, signal") << EtapaBackup::Substituicao << true << "";
+    }
+
+    // A fault at any step before the replacement: the earlier backup of the name
+    // byte-identical, the live rows as they were, no temporary file or copy left, and
+    // after a request to end nothing more starts.
+    void faultAtAStepKeepsWhatWasThere()
+    {
+        QFETCH(EtapaBackup, etapa);
+        QFETCH(bool, sinal);
+        QFETCH(QString, mensagem);
+        pedidoDeFim_.emplace([] { QApplication::exit(0); });
+        abrir();
+        backupEDepoisAlteracoes();
+        const QStringList antes = linhas();
+        const QByteArray backupAntes = Conteudo(arquivoDeHoje());
+        const QByteArray conferenciaAntes = Conteudo(ArquivoConferencia(arquivoDeHoje()));
+        QStringList etapas;
+        QString explicacao;
+        AoEntrarNaEtapa([&](EtapaBackup vista, fb::Service* servico) {
+            etapas << QString::number(int(vista));
+            if (vista == EtapaBackup::Substituicao)  // as the next start would find it, had the program died here
+                explicacao = ExplicarRestauracaoInterrompida(Estado().CaminhoApp, db_->path());
+            if (vista != etapa)
+                return;
+            if (sinal) {
+                ::raise(SIGTERM);
+                return;
+            }
+            servico->waitForEnd();
+            throw LigacaoPerdida();
+        });
+        const bool deBackup = etapa == EtapaBackup::Backup || etapa == EtapaBackup::TrocaDoBackup;
+        sys::ScriptedResponder responder;
+        responder.answer(sys::ButtonYes);
+        if (deBackup)
+            fazerBackup();
+        else
+            restaurar(QFileInfo(arquivoDeHoje()).fileName());
+
+        QStringList mensagens = responder.texts();
+        if (!deBackup)
+            QCOMPARE(mensagens.takeFirst(), Pergunta(QFileInfo(arquivoDeHoje()).fileName()));
+        QCOMPARE(mensagens.size(), mensagem.isEmpty() ? 0 : 1);
+        if (!mensagem.isEmpty())
+            QVERIFY2(mensagens.front().startsWith(mensagem), qPrintable(mensagens.front()));
+        QCOMPARE(etapas.last(), QString::number(int(etapa)));  // nothing began after it
+        QCOMPARE(sys::TerminationSignals::requested(), sinal);
+        QCOMPARE(linhas(), antes);
+        QVERIFY(Conteudo(arquivoDeHoje()) == backupAntes);
+        QVERIFY(Conteudo(ArquivoConferencia(arquivoDeHoje())) == conferenciaAntes);
+        QVERIFY(!QFileInfo::exists(BancoTemporario(db_->path())));
+        QCOMPARE(sobrasNaPasta(), QStringList());
+        if (etapa == EtapaBackup::Substituicao)
+            QVERIFY2(explicacao.contains(BancoTemporario(db_->path()) + " guarda a última cópia conferida")
+                         && explicacao.contains(QString::fromUtf8("não foi substituído"))
+                         && explicacao.contains(pastaBackup() + "/antes-da-restauracao-"),
+                     qPrintable(explicacao));
+        QCOMPARE(ExplicarRestauracaoInterrompida(Estado().CaminhoApp, db_->path()), QString());
+        QVERIFY(DADOS->Base.connected());
+    }
+
+    // Backup/ on a small file system that the second backup of the name fills: the
+    // first stays byte for byte, with its proof, and the reason is told.
+    void fullDiskKeepsTheEarlierBackup()
+    {
+        if (geteuid() != 0)
+            QSKIP("mounting a small file system needs root");
+        QVERIFY(QDir().mkdir(pastaBackup()));
+        const QString opcoes
+            = QStringLiteral("size=1m,mode=2770,gid=%1").arg(QFileInfo(Estado().CaminhoApp + "BD").groupId());
+        if (QProcess::execute("mount", {"-t", "tmpfs", "-o", opcoes, "tablaro-teste", pastaBackup()}) != 0)
+            QSKIP("this machine mounts no file system here");
+        montagem_ = pastaBackup();
+        abrir();
+        backupEDepoisAlteracoes();
+        const QByteArray backupAntes = Conteudo(arquivoDeHoje());
+        const QByteArray conferenciaAntes = Conteudo(ArquivoConferencia(arquivoDeHoje()));
+        {
+            QFile enchimento(pastaBackup() + "/enchimento");
+            QVERIFY(enchimento.open(QIODevice::WriteOnly));
+            const QByteArray bloco(4096, 'x');
+            while (enchimento.write(bloco) == bloco.size() && enchimento.flush()) { }
+        }
+        sys::ScriptedResponder responder;
+
+        fazerBackup();
+
         QCOMPARE(responder.texts().size(), 1);
         const QString texto = responder.texts().front();
-        QVERIFY2(texto.startsWith(QString::fromUtf8("Erro na Restauração: ")) && texto.contains(erro),
+        QVERIFY2(texto.startsWith(QString::fromUtf8("Erro no Backup: Acabou o espaço no disco"))
+                     && texto.endsWith(QString::fromUtf8("O backup anterior %1 foi mantido como estava.")
+                                           .arg(QFileInfo(arquivoDeHoje()).fileName())),
                  qPrintable(texto));
-        QCOMPARE(linhas(), (QStringList{"1|ANA", "2|BIA"}));
-        QVERIFY(!QFileInfo::exists(BancoTemporario(db_->path())));
+        QVERIFY(Conteudo(arquivoDeHoje()) == backupAntes);
+        QVERIFY(Conteudo(ArquivoConferencia(arquivoDeHoje())) == conferenciaAntes);
+        QCOMPARE(sobrasNaPasta(), QStringList {"enchimento"});
         conexaoReaberta();
     }
 
@@ -420,6 +694,27 @@ private slots:
         testsupport::pressKey(Qt::Key_Delete);
         QVERIFY(!QFile::exists(pastaBackup() + "/velho.fbk"));
         QCOMPARE(Itens(janela().Lista), QStringList());
+    }
+
+    // A file the system keeps: said with its reason, and it stays in the list.
+    void fileThatCannotBeDeleted()
+    {
+        QVERIFY(QDir().mkdir(pastaBackup()));
+        const QString preso = pastaBackup() + "/preso.fbk";
+        Escrever(preso, "x");
+        if (QProcess::execute("chattr", {"+i", preso}) != 0)
+            QSKIP("this file system keeps no file from its owner");
+        const auto solto = qScopeGuard([&] { QProcess::execute("chattr", {"-i", preso}); });
+        abrir();
+        escolher("preso.fbk");
+        sys::ScriptedResponder responder;
+        responder.answer(sys::ButtonYes);
+        testsupport::pressKey(Qt::Key_Delete);
+        QCOMPARE(responder.texts().size(), 2);
+        QVERIFY2(
+            responder.texts().back().startsWith(QString::fromUtf8("Não foi possível excluir o arquivo preso.fbk: ")),
+            qPrintable(responder.texts().back()));
+        QCOMPARE(Itens(janela().Lista), QStringList {"preso.fbk"});
     }
 
     // The file view shows backups by their ending in any letter case; the folder view

@@ -2,6 +2,7 @@
 #include "data/TarefaServidor.h"
 #include "fb/Service.h"
 #include "sys/Exception.h"
+#include "sys/TerminationSignals.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/Widgets.h"
 
@@ -11,23 +12,36 @@
 #include <QScopeGuard>
 #include <QtTest>
 
+#include <csignal>
+
 Q_DECLARE_METATYPE(QList<qint64>)
 
 // The runner of the server's jobs: the pace of its lines, its window, a real job.
 class TestTarefaServidor : public QObject {
     Q_OBJECT
 
+    // QCoreApplication::exit leaves every later loop too, until the application's own
+    // loop has run once.
+    static void EsquecerOFim()
+    {
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
+
     // A job the test ends: it hands out the queued lines and runs until told otherwise.
     struct TarefaFalsa {
         QStringList fila;
         bool emAndamento = true;
         QString falha{};
+        int leiturasAteOFim = -1;  // from 0 on: the job ends after that many more readings
 
         AcompanhamentoTarefa acompanhamento()
         {
             return {[this] {
                         if (!falha.isEmpty())
                             throw sys::Exception(falha);
+                        if (leiturasAteOFim >= 0 && leiturasAteOFim-- == 0)
+                            emAndamento = false;
                         return std::exchange(fila, {});
                     },
                     [this] { return emAndamento; }};
@@ -129,6 +143,39 @@ private slots:
         QCOMPARE(falha, QStringLiteral("cannot open backup file"));
         QVERIFY(!janela.isVisible());
         QCOMPARE(recebidas, QStringList({"lida"}));
+    }
+
+    // The program asked to end leaves the window's loop: that is no end of the job. The
+    // job is let end, without the window, and the caller learns that it was cut short.
+    void loopLeftForTheProgramsEndIsNoEndOfTheJob()
+    {
+        TarefaFalsa tarefa;
+        TfrmTarefaServidor janela(nullptr, "T", "R", tarefa.acompanhamento(), {});
+        testsupport::whenModal([&](QWidget*) {
+            tarefa.leiturasAteOFim = 3;
+            QCoreApplication::exit(0);
+        });
+
+        QVERIFY_THROWS_EXCEPTION(TarefaInterrompida, janela.Acompanhar());
+
+        QVERIFY(!tarefa.emAndamento);
+        QVERIFY(!janela.isVisible());
+        EsquecerOFim();
+    }
+
+    // After a request to end, no job starts.
+    void noJobStartsAfterARequestToEnd()
+    {
+        std::optional<sys::TerminationSignals> pedido(std::in_place, [] { QCoreApplication::exit(0); });
+        ::raise(SIGTERM);
+        bool iniciada = false;
+        QVERIFY_THROWS_EXCEPTION(
+            TarefaInterrompida,
+            ExecutarTarefa(nullptr, {Estado().ServidorIP, "T", "R", [&](fb::Service&) { iniciada = true; }}));
+        QVERIFY(!iniciada);
+        QCoreApplication::processEvents();
+        pedido.reset();
+        EsquecerOFim();
     }
 
     // A real backup ends before the call returns, with the server's verbose lines.

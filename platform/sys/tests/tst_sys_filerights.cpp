@@ -71,7 +71,7 @@ private slots:
         QCOMPARE(sys::modeOf(folder), 0755u);
     }
 
-    void groupFileReplacesWhatWasThere()
+    void groupFileTakesTheFoldersGroup()
     {
         const std::optional<gid_t> group = anotherGroup();
         if (!group)
@@ -79,13 +79,7 @@ private slots:
         const QString folder = dir().filePath("Backup");
         QVERIFY(QDir().mkdir(folder));
         QCOMPARE(chown(QFile::encodeName(folder).constData(), uid_t(-1), *group), 0);
-        const QString file = folder + "/5-3-2010.fbk";
-        {
-            QFile old(file);
-            QVERIFY(old.open(QIODevice::WriteOnly));
-            old.write("an older backup");
-        }
-        sys::setMode(file, 0644);
+        const QString file = folder + "/5-3-2010.fbk.gravando";
 
         sys::createGroupFile(file, 0660);
 
@@ -94,6 +88,41 @@ private slots:
         QCOMPARE(sys::modeOf(file), 0660u);
         sys::setMode(file, 0640);
         QCOMPARE(sys::modeOf(file), 0640u);
+    }
+
+    // A file already there is never emptied: a backup of that name stays whole.
+    void groupFileNeverReplacesAFile()
+    {
+        const QString file = dir().filePath("5-3-2010.fbk");
+        {
+            QFile old(file);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("an older backup");
+        }
+        const QString error = errorOf([&] { sys::createGroupFile(file, 0660); });
+        QVERIFY2(error.startsWith(file + ": ") && error.contains("File exists"), qPrintable(error));
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("an older backup"));
+    }
+
+    void renameOverPutsTheNewFileInPlace()
+    {
+        const QString file = dir().filePath("5-3-2010.fbk");
+        const QString fresh = file + ".gravando";
+        for (const auto& [path, text] : {std::pair {file, "old"}, std::pair {fresh, "new"}}) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        }
+        sys::syncFile(fresh);
+        sys::renameOver(fresh, file);
+        QVERIFY(!QFileInfo::exists(fresh));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("new"));
+        const QString missing = errorOf([&] { sys::renameOver(fresh, file); });
+        QVERIFY2(missing.startsWith(file + ": ") && missing.contains("No such file or directory"), qPrintable(missing));
     }
 
     void failuresCarryThePathAndTheSystemsReason()
