@@ -76,7 +76,8 @@ bool ExcluirSeForOAtual(fb::Query& consulta, const InstrucaoFiltrada& instrucao,
 QString OutroRegistroNaPosicao(int posicao)
 {
     return QString::fromUtf8("O registro na posição %1 do servidor não é o registro atual; nada foi excluído. "
-                             "A ordem do servidor difere da ordem da grade (acentos, minúsculas ou valores "
-                             "repetidos): exclua este registro pelo botão de exclusão da barra de navegação.")
+                             "A ordem do servidor difere da ordem da grade (acentos, minúsculas, valores "
+                             "repetidos, ou registros que outro usuário incluiu ou excluiu depois que a grade foi "
+                             "lida): exclua este registro pelo botão de exclusão da barra de navegação.")
         .arg(posicao);
 }

@@ -4,6 +4,7 @@
 #include "dataset/ClientDataSet.h"
 #include "dataset/Field.h"
 #include "sys/Exception.h"
+#include "sys/FileError.h"
 #include "sys/Formats.h"
 #include "sys/Processes.h"
 
@@ -110,6 +111,17 @@ void Conferir(lxw_error erro, const QString& arquivo)
                                  .arg(arquivo, QString::fromUtf8(lxw_strerror(erro))));
 }
 
+// Closing the workbook writes the file: its failures are the file system's.
+void ConferirGravacao(lxw_error erro, const QString& arquivo)
+{
+    const int numero = errno;
+    if (erro != LXW_NO_ERROR)
+        throw sys::FileError(
+            QStringLiteral("Erro ao gravar a planilha %1: %2")
+                .arg(arquivo, numero ? sys::systemErrorText(numero) : QString::fromUtf8(lxw_strerror(erro))),
+            numero);
+}
+
 void EscreverFolha(lxw_workbook* pasta, const dataset::ClientDataSet& dados, const std::vector<int>& larguras,
                    const ProgressoRelatorio& progresso, const QString& arquivo)
 {
@@ -145,8 +157,13 @@ void ExportarXlsx(dataset::ClientDataSet& dados, const QString& tabela, const st
     // Written beside the report under a passing name, put in its place only when whole.
     const QFileInfo destino(arquivo);
     QTemporaryFile parcial(destino.dir().filePath(destino.completeBaseName() + QStringLiteral("-XXXXXX.xlsx")));
-    if (!parcial.open())
-        throw sys::Exception(QStringLiteral("Erro ao gravar a planilha %1: %2").arg(arquivo, parcial.errorString()));
+    errno = 0;
+    if (!parcial.open()) {
+        const int numero = sys::fileErrorNumber(parcial);
+        throw sys::FileError(
+            QStringLiteral("Erro ao gravar a planilha %1: %2").arg(arquivo, sys::fileErrorReason(parcial, numero)),
+            numero);
+    }
     // Readable like the other reports, not only by its owner as a passing file is.
     parcial.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     parcial.close();
@@ -164,10 +181,14 @@ void ExportarXlsx(dataset::ClientDataSet& dados, const QString& tabela, const st
         const auto religar = qScopeGuard([&dados] { dados.EnableControls(); });
         EscreverFolha(pasta, dados, larguras, progresso, arquivo);
         fechar.dismiss();
-        Conferir(workbook_close(pasta), arquivo);
+        errno = 0;
+        ConferirGravacao(workbook_close(pasta), arquivo);
     }
-    if (std::rename(caminho.constData(), QFile::encodeName(arquivo).constData()) != 0)
-        throw sys::Exception(QStringLiteral("Erro ao gravar a planilha %1: %2").arg(arquivo, QString::fromLocal8Bit(std::strerror(errno))));
+    if (std::rename(caminho.constData(), QFile::encodeName(arquivo).constData()) != 0) {
+        const int numero = errno;
+        throw sys::FileError(
+            QStringLiteral("Erro ao gravar a planilha %1: %2").arg(arquivo, sys::systemErrorText(numero)), numero);
+    }
     parcial.setAutoRemove(false);
     sys::OpenDocument(arquivo);
 }

@@ -4,6 +4,7 @@
 #include "dataset/ClientDataSet.h"
 #include "dataset/Field.h"
 #include "sys/Exception.h"
+#include "sys/FileError.h"
 #include "sys/Formats.h"
 
 #include <QIODevice>
@@ -11,6 +12,7 @@
 #include <QScopeGuard>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <future>
 #include <optional>
@@ -475,16 +477,28 @@ void GravarArquivo(const QString& arquivo, const std::function<void(QIODevice&)>
 {
     QSaveFile destino(arquivo);
     const auto erro = [&] {
-        return sys::Exception(QStringLiteral("Erro ao gravar o relatório %1: %2").arg(arquivo, destino.errorString()));
+        const int numero = sys::fileErrorNumber(destino);
+        return sys::FileError(
+            QStringLiteral("Erro ao gravar o relatório %1: %2").arg(arquivo, sys::fileErrorReason(destino, numero)),
+            numero);
     };
+    errno = 0;
     if (!destino.open(QIODevice::WriteOnly))
         throw erro();
     auto desistir = qScopeGuard([&] { destino.cancelWriting(); });
-    escrever(destino);
+    try {
+        escrever(destino);
+    } catch (const sys::Exception&) {
+        if (destino.error() == QFileDevice::NoError)
+            throw;
+        throw erro();  // a refused write: said with the file's name and the system's number
+    }
     // A full disk may show only when the last bytes go out.
+    errno = 0;
     if (!destino.flush() || destino.error() != QFileDevice::NoError)
         throw erro();
     desistir.dismiss();
+    errno = 0;
     if (!destino.commit())
         throw erro();
 }

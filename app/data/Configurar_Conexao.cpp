@@ -4,6 +4,7 @@
 
 #include "base/Configuracao.h"
 #include "data/DataModule.h"
+#include "base/MensagensServidor.h"
 #include "ini/IniFile.h"
 #include "sys/Dialogs.h"
 #include "sys/Exception.h"
@@ -148,7 +149,7 @@ void TfrmConexao::SpeedButton2Click()
         parTestado_ = ParDigitado();
         sys::ShowMessage(QString::fromUtf8("Conexão Realizada com Sucesso"));
     } catch (const sys::Exception& e) {
-        sys::ShowMessage(QString::fromUtf8("Conexão Falhou. Erro: ") + e.message());
+        sys::ShowMessage(QString::fromUtf8("Conexão Falhou. Erro: ") + MensagensServidor::Explicar(e));
     }
     if (!IB.connected())
         sys::Abort();

@@ -1,12 +1,14 @@
 #include "ini/IniFile.h"
 
 #include "sys/Exception.h"
+#include "sys/FileError.h"
 
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <vector>
 
@@ -183,21 +185,29 @@ void save(const QString& path, const Document& doc)
         existed ? QFile::permissions(path) : (QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray bytes = bytesOf(doc);
     QSaveFile file(path);
+    const auto failure = [&] {
+        const int number = sys::fileErrorNumber(file);
+        return sys::FileError(
+            QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, sys::fileErrorReason(file, number)),
+            number);
+    };
     // Unbuffered and to the last byte: a buffered write succeeds on a full disk, and a
     // short write carries no reason, while the write after it does.
+    errno = 0;
     bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     for (qint64 done = 0; written && done < bytes.size();) {
         const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
         written = n > 0;
         done += n;
     }
-    written = written && file.error() == QFileDevice::NoError;
-    const QString reason = file.errorString();
-    if (!written)
+    if (!written || file.error() != QFileDevice::NoError) {
+        const sys::FileError error = failure();
         file.cancelWriting();
-    if (!written || !file.commit())
-        throw sys::Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                                 .arg(path, written ? file.errorString() : reason));
+        throw error;
+    }
+    errno = 0;
+    if (!file.commit())
+        throw failure();
     QFile::setPermissions(path, permissions);
 }
 

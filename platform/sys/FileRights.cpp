@@ -1,13 +1,12 @@
 #include "sys/FileRights.h"
 
-#include "sys/Exception.h"
+#include "sys/FileError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,7 +19,8 @@ constexpr unsigned permissionBits = 07777;
 
 [[noreturn]] void failed(const QString& path)
 {
-    throw Exception(path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+    const int number = errno;
+    throw FileError(path + QStringLiteral(": ") + systemErrorText(number), number);
 }
 
 struct stat statusOf(const QString& path)

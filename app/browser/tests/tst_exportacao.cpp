@@ -1,7 +1,9 @@
 #include "common/ProgressoExportacao.h"
+#include "base/MensagensServidor.h"
 #include "dataset/Field.h"
 #include "dbctrls/DBGrid.h"
 #include "sys/Dialogs.h"
+#include "sys/Guard.h"
 #include "sys/Processes.h"
 #include "testsupport/NavegadorTeste.h"
 #include "testsupport/Widgets.h"
@@ -15,6 +17,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QtTest>
 
@@ -190,6 +193,40 @@ private slots:
         QVERIFY(abertos.paths().isEmpty());
         QCOMPARE(DADOS->TABELA.RecNo(), 3);
         QVERIFY(!DADOS->TABELA.ControlsDisabled());
+    }
+
+    void aFullDiskIsSaidInPortuguese_data() { reportFolderMissing_data(); }
+
+    // The folder of the reports on a full disk: the error box says so and what to do,
+    // then the file and the system's reason; nothing is opened.
+    void aFullDiskIsSaidInPortuguese()
+    {
+        QFETCH(QString, item);
+        const QString relatorios = Estado().CaminhoApp + QStringLiteral("Relatorios");
+        if (QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=64k", "tmpfs", relatorios}) != 0)
+            QSKIP("mounting a small file system needs root");
+        const auto desmontar = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {relatorios}); });
+        {
+            QFile enchimento(relatorios + QStringLiteral("/enchimento"));
+            QVERIFY(enchimento.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            while (enchimento.write(QByteArray(1024, 'x')) > 0) { }
+        }
+        sys::SetErrorText(MensagensServidor::Explicar);  // as the program does at start
+        const auto semTexto = qScopeGuard([] { sys::SetErrorText({}); });
+        sys::ScriptedResponder responder;
+        sys::OpenRequests abertos;
+        TfrmForm& f = abrirClientes();
+        Item(f, item)->trigger();
+
+        QCOMPARE(responder.records().size(), std::size_t(1));
+        const QString texto = responder.records()[0].text;
+        QVERIFY2(
+            texto.startsWith(QString::fromUtf8("O disco está cheio: libere espaço nele (apague ou mova arquivos que "
+                                               "não usa) e tente de novo.\rErro ao gravar "))
+                && texto.contains(QStringLiteral("Relatorios/CLIENTES."))
+                && texto.endsWith(QStringLiteral("No space left on device")),
+            qPrintable(texto));
+        QVERIFY(abertos.paths().isEmpty());
     }
 
     // Every row in the grid's order (ordering and filter honoured), titles first; the

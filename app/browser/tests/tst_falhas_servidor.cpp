@@ -103,7 +103,8 @@ private slots:
 
         QCOMPARE(recusas.size(), 1);
         const QString esperado = QString::fromUtf8("Registro não Gravado. Erro: Sem conexão com o servidor de banco de dados: ");
-        QVERIFY2(recusas.front().startsWith(esperado + QStringLiteral("Unable to complete network request")),
+        QVERIFY2(recusas.front().startsWith(esperado)
+                     && recusas.front().contains(QStringLiteral("\rUnable to complete network request")),
                  qPrintable(recusas.front()));
         QCOMPARE(pendentes, 1);
         QCOMPARE(responder.texts(), QStringList());

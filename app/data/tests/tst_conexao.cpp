@@ -309,7 +309,13 @@ private slots:
                      QStringLiteral("NAO"));
         } else {
             QCOMPARE(responder.texts().size(), 1);
-            QVERIFY2(responder.texts().front().startsWith(Falhou) && responder.texts().front().contains("No such file"),
+            // What happened and what to do, then the server's own text.
+            QVERIFY2(responder.texts().front().startsWith(
+                         Falhou
+                         + QString::fromUtf8("O arquivo do banco de dados não foi encontrado ou não pôde ser "
+                                             "aberto: confira o servidor e o endereço do banco em \"Configurar "
+                                             "Conexão\".\rI/O error during \"open\""))
+                         && responder.texts().front().contains("No such file"),
                      qPrintable(responder.texts().front()));
             QVERIFY(!QFile::exists(arquivoConfig()));
             QCOMPARE(Estado().ConexaoBanco(), atual_->connectionString());

@@ -406,7 +406,12 @@ private slots:
         sys::ScriptedResponder responder;
         incluir({"IDADE", Tipo::INTEIRO, "", "", true});
         QCOMPARE(responder.texts().size(), 1);
-        QVERIFY2(responder.texts().front().startsWith(PrefixoInclusao)
+        // What happened and what to do, then the server's text.
+        QVERIFY2(responder.texts().front().startsWith(
+                     PrefixoInclusao
+                     + QString::fromUtf8("A tabela já tem registros, e eles ficariam vazios no novo "
+                                         "campo obrigatório: inclua o campo sem marcar \"Campo "
+                                         "Obrigatório\".\r"))
                      && responder.texts().front().contains("NULLs present"),
                  qPrintable(responder.texts().front()));
         QCOMPARE(colunas(QStringLiteral("CLIENTES")), (QStringList{"CODIGO", "NOME"}));
