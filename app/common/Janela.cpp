@@ -1,5 +1,6 @@
 #include "common/Janela.h"
 
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QPalette>
 #include <QScreen>
@@ -17,6 +18,32 @@ void Centralizar(QWidget& janela)
 {
     if (const QScreen* tela = janela.screen())
         janela.move(tela->availableGeometry().center() - janela.rect().center());
+}
+
+namespace {
+
+// Enter on a focused button runs it, as Space does (a dialog's Enter is otherwise
+// only its default push button's).
+class EnterClica : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        if (evento->type() != QEvent::KeyPress || !Enter(*static_cast<QKeyEvent*>(evento)))
+            return false;
+        static_cast<QAbstractButton*>(objeto)->click();
+        return true;
+    }
+};
+
+} // namespace
+
+void BotaoDeTeclado(QAbstractButton& botao)
+{
+    botao.setFocusPolicy(Qt::TabFocus);
+    botao.installEventFilter(new EnterClica(&botao));
 }
 
 bool Enter(const QKeyEvent& tecla)

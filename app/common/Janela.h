@@ -7,6 +7,7 @@
 #include <functional>
 #include <utility>
 
+class QAbstractButton;
 class QKeyEvent;
 class QWidget;
 
@@ -32,6 +33,12 @@ void AoSinal(Emissor* emissor, Sinal sinal, std::function<void()> comando)
 void FundoBranco(QWidget& janela);
 // Centres the window on the available area of its screen.
 void Centralizar(QWidget& janela);
+
+// A flat button the keyboard reaches: its Alt letter runs it or, when other controls of
+// the window share the letter, moves the focus to each of them in turn (Qt's answer),
+// and Enter or Space runs the one focused. Tab reaches it too; a mouse click leaves the
+// focus where it was, so a field being edited stays so.
+void BotaoDeTeclado(QAbstractButton& botao);
 
 // Enter of the main keyboard or of the keypad.
 bool Enter(const QKeyEvent& tecla);
