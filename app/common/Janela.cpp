@@ -1,10 +1,18 @@
 #include "common/Janela.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QPalette>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QWidget>
+
+#include <algorithm>
+#include <vector>
 
 void FundoBranco(QWidget& janela)
 {
@@ -14,10 +22,138 @@ void FundoBranco(QWidget& janela)
     janela.setAutoFillBackground(true);
 }
 
+namespace {
+
+// The frame a window manager gives this window: the one it gave a window already on
+// screen, or, before any, a usual title bar and border.
+QMargins Moldura(const QWidget& janela)
+{
+    QList<const QWidget*> vistas{janela.parentWidget() ? janela.parentWidget()->window() : nullptr};
+    for (const QWidget* outra : QApplication::topLevelWidgets())
+        vistas << outra;
+    for (const QWidget* vista : vistas) {
+        if (!vista || vista == &janela || !vista->isVisible())
+            continue;
+        const QRect fora = vista->frameGeometry();
+        const QRect dentro = vista->geometry();
+        if (fora != dentro)
+            return {dentro.left() - fora.left(), dentro.top() - fora.top(), fora.right() - dentro.right(),
+                    fora.bottom() - dentro.bottom()};
+    }
+    return {4, 30, 4, 4};
+}
+
+// Moves the items of `antigo` into a new layout of the same kind, keeping their places,
+// stretches and the layout's spacing.
+QLayout* MudarItens(QLayout& antigo)
+{
+    QLayout* novo = nullptr;
+    if (auto* caixa = qobject_cast<QBoxLayout*>(&antigo)) {
+        auto* nova = new QBoxLayout(caixa->direction());
+        std::vector<int> fatores;
+        for (int i = 0; i < caixa->count(); ++i)
+            fatores.push_back(caixa->stretch(i));
+        for (int fator : fatores) {
+            QLayoutItem* item = caixa->takeAt(0);
+            if (QLayout* sub = item->layout())
+                sub->setParent(nullptr);
+            nova->addItem(item);
+            nova->setStretch(nova->count() - 1, fator);
+        }
+        novo = nova;
+    } else if (auto* grade = qobject_cast<QGridLayout*>(&antigo)) {
+        auto* nova = new QGridLayout;
+        for (int r = 0; r < grade->rowCount(); ++r)
+            nova->setRowStretch(r, grade->rowStretch(r));
+        for (int c = 0; c < grade->columnCount(); ++c)
+            nova->setColumnStretch(c, grade->columnStretch(c));
+        nova->setHorizontalSpacing(grade->horizontalSpacing());
+        nova->setVerticalSpacing(grade->verticalSpacing());
+        while (grade->count() > 0) {
+            int linha = 0, coluna = 0, linhas = 0, colunas = 0;
+            grade->getItemPosition(0, &linha, &coluna, &linhas, &colunas);
+            QLayoutItem* item = grade->takeAt(0);
+            if (QLayout* sub = item->layout())
+                sub->setParent(nullptr);
+            nova->addItem(item, linha, coluna, linhas, colunas, item->alignment());
+        }
+        novo = nova;
+    } else {
+        return nullptr;
+    }
+    novo->setSpacing(antigo.spacing());
+    novo->setContentsMargins(antigo.contentsMargins());
+    for (int i = 0; i < novo->count(); ++i)
+        if (QLayout* sub = novo->itemAt(i)->layout())
+            sub->setParent(novo);
+    return novo;
+}
+
+// The window's layout and its controls go into a scroll area that fills the window;
+// the content keeps its layout's minimum size and scrolls within the window.
+bool Rolar(QWidget& janela)
+{
+    QLayout* antigo = janela.layout();
+    QLayout* itens = antigo ? MudarItens(*antigo) : nullptr;
+    if (!itens)
+        return false;
+    delete antigo;
+    auto* conteudo = new QWidget;
+    conteudo->setObjectName(QStringLiteral("ConteudoRolavel"));
+    conteudo->setLayout(itens);
+    auto* rolagem = new QScrollArea(&janela);
+    rolagem->setObjectName(QStringLiteral("RolagemDaJanela"));
+    rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setWidgetResizable(true);
+    rolagem->setWidget(conteudo);
+    auto* layout = new QVBoxLayout(&janela);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(rolagem);
+    return true;
+}
+
+} // namespace
+
+void CaberNaTela(QWidget& janela)
+{
+    const QScreen* tela = janela.screen();
+    if (!tela || janela.findChild<QScrollArea*>(QStringLiteral("RolagemDaJanela"), Qt::FindDirectChildrenOnly))
+        return;
+    const QMargins moldura = Moldura(janela);
+    const QSize area = tela->availableGeometry().size().shrunkBy(moldura);
+    QLayout* layout = janela.layout();
+    const QSize minimo = layout ? layout->totalMinimumSize() : janela.minimumSizeHint();
+    const bool fixa = janela.minimumSize() == janela.maximumSize();
+    const QSize desejado = fixa ? janela.size() : (layout ? layout->totalSizeHint() : janela.sizeHint());
+    const QSize pedido = desejado.expandedTo(minimo);
+    if (pedido.width() <= area.width() && pedido.height() <= area.height())
+        return;
+    if (!Rolar(janela))
+        return;
+    // Room for the scroll bar of the direction that scrolls.
+    const int barra = janela.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    QSize comBarras = pedido;
+    if (pedido.height() > area.height())
+        comBarras.rwidth() += barra;
+    if (pedido.width() > area.width())
+        comBarras.rheight() += barra;
+    janela.setMinimumSize(0, 0);
+    // A window of a fixed size may grow back to it, no further.
+    janela.setMaximumSize(fixa ? comBarras : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    janela.resize(comBarras.boundedTo(area));
+}
+
 void Centralizar(QWidget& janela)
 {
-    if (const QScreen* tela = janela.screen())
-        janela.move(tela->availableGeometry().center() - janela.rect().center());
+    CaberNaTela(janela);
+    const QScreen* tela = janela.screen();
+    if (!tela)
+        return;
+    // A window's position is its frame's.
+    const QSize comMoldura = janela.size().grownBy(Moldura(janela));
+    const QRect area = tela->availableGeometry();
+    janela.move(area.x() + std::max(0, (area.width() - comMoldura.width()) / 2),
+                area.y() + std::max(0, (area.height() - comMoldura.height()) / 2));
 }
 
 namespace {

@@ -31,8 +31,13 @@ void AoSinal(Emissor* emissor, Sinal sinal, std::function<void()> comando)
 
 // The program's windows have a white background.
 void FundoBranco(QWidget& janela);
-// Centres the window on the available area of its screen.
+// Centres the window, its frame included, on the available area of its screen, once it
+// fits there (CaberNaTela).
 void Centralizar(QWidget& janela);
+// A window whose size (its laid-out or fixed size, frame included) is larger than the
+// available area of its screen shrinks to that area, and its content scrolls instead of
+// being squeezed below its layout's minimum. A window that fits is left exactly as it is.
+void CaberNaTela(QWidget& janela);
 
 // A flat button the keyboard reaches: its Alt letter runs it or, when other controls of
 // the window share the letter, moves the focus to each of them in turn (Qt's answer),

@@ -1,0 +1,72 @@
+#include "ajuda/Vitrine.h"
+#include "sys/Exception.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QScrollArea>
+#include <QtTest>
+
+// Every window and page of the program, on a screen of the size TABLARO_TELA gives
+// (1024x600 by default): each one, frame included, within the screen's available area.
+// A window that shrank to fit scrolls its content; on a large screen none does.
+class TestJanelasNaTela : public QObject {
+    Q_OBJECT
+
+public:
+    static QSize Tela()
+    {
+        const QStringList lados = qEnvironmentVariable("TABLARO_TELA", QStringLiteral("1024x600")).split('x');
+        return {lados.value(0).toInt(), lados.value(1).toInt()};
+    }
+
+private slots:
+    void everyWindowFitsTheScreen()
+    {
+        const bool telaPequena = Tela().height() < 700;
+        QStringList vistas;
+        QStringList rolam;
+        try {
+            vitrine::Percorrer([&](const vitrine::Cena& cena) {
+                vistas << cena.id;
+                const QWidget& janela = *cena.janela.window();
+                const QRect area = janela.screen()->availableGeometry();
+                const QRect moldura = janela.frameGeometry();
+                QVERIFY2(area.contains(moldura), qPrintable(QStringLiteral("%1: frame %2,%3 %4x%5 outside %6x%7")
+                                                                .arg(cena.id)
+                                                                .arg(moldura.x())
+                                                                .arg(moldura.y())
+                                                                .arg(moldura.width())
+                                                                .arg(moldura.height())
+                                                                .arg(area.width())
+                                                                .arg(area.height())));
+                if (!(janela.windowFlags() & Qt::Popup))  // a menu has no frame
+                    QVERIFY(moldura != janela.geometry());  // the virtual screen draws frames
+                if (const auto* rolagem = janela.findChild<QScrollArea*>(QStringLiteral("RolagemDaJanela"))) {
+                    rolam << cena.id;
+                    // What does not fit scrolls: nothing is squeezed below its layout.
+                    const QWidget* conteudo = rolagem->widget();
+                    QVERIFY(conteudo->width() >= conteudo->minimumSizeHint().width());
+                    QVERIFY(conteudo->height() >= conteudo->minimumSizeHint().height());
+                }
+            });
+        } catch (const sys::Exception& e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        QCOMPARE(vistas.size(), 13);
+        if (telaPequena)
+            QVERIFY2(rolam.contains(QStringLiteral("criar_tabela")), qPrintable(rolam.join(',')));
+        else
+            QVERIFY2(rolam.isEmpty(), qPrintable(rolam.join(QLatin1Char(','))));
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    const QSize tela = TestJanelasNaTela::Tela();
+    vitrine::TelaVirtual(tela.width(), tela.height());
+    QApplication aplicacao(argc, argv);
+    TestJanelasNaTela teste;
+    return QTest::qExec(&teste, argc, argv);
+}
+
+#include "tst_janelas_na_tela.moc"
