@@ -12,6 +12,7 @@
 #include "designer/Alterar_Tabela.h"
 #include "designer/Criar_Tabelas.h"
 #include "designer/Proteger_Senha.h"
+#include "editing/Configurar_Campos.h"
 #include "dbctrls/DBGrid.h"
 #include "ini/IniFile.h"
 #include "shell/About.h"
@@ -86,11 +87,14 @@ void Mostrar(QWidget& janela)
 }
 
 // A modal window the program opens with `abrir`: `ver` sees it, then it is closed.
+// `preparar`, when given, sets the window up as the picture shows it.
 void VerModal(const std::function<void()>& abrir, const QString& id, const QString& titulo,
-              const std::function<void(const Cena&)>& ver)
+              const std::function<void(const Cena&)>& ver, const std::function<void(QWidget&)>& preparar = {})
 {
     bool visto = false;
     testsupport::whenModal([&](QWidget* janela) {
+        if (preparar)
+            preparar(*janela);
         QTest::qWait(50);
         ver({id, titulo, *janela});
         visto = true;
@@ -151,7 +155,16 @@ void VerFormulario(TForm1& principal, const std::function<void(const Cena&)>& ve
 
     VerModal([&] { formulario.btCadClick(); }, QStringLiteral("cadastro"), QStringLiteral("Cadastrar / Editar"), ver);
     VerModal([&] { formulario.SpeedButton1Click(); }, QStringLiteral("configurar_campos"),
-             QStringLiteral("Configurar Campos"), ver);
+             QStringLiteral("Configurar Campos"), ver, [](QWidget& janela) {
+                 auto& configurar = static_cast<TfrmConfigurar&>(janela);
+                 const QList<QListWidgetItem*> cpf = configurar.Lista->findItems(QStringLiteral("CPF"), Qt::MatchExactly);
+                 if (cpf.isEmpty())
+                     throw sys::Exception(QStringLiteral("No column CPF in the field settings"));
+                 configurar.Lista->setCurrentItem(cpf.constFirst());
+                 configurar.ListaClick();
+                 Escolher(*configurar.ComboMask, QStringLiteral("000.000.000-00"));
+                 configurar.ComboMaskChange();
+             });
 }
 
 template <typename Janela>

@@ -119,28 +119,36 @@ void CaberNaTela(QWidget& janela)
     const QScreen* tela = janela.screen();
     if (!tela || janela.findChild<QScrollArea*>(QStringLiteral("RolagemDaJanela"), Qt::FindDirectChildrenOnly))
         return;
-    const QMargins moldura = Moldura(janela);
-    const QSize area = tela->availableGeometry().size().shrunkBy(moldura);
+    const QSize area = tela->availableGeometry().size().shrunkBy(Moldura(janela));
     QLayout* layout = janela.layout();
     const QSize minimo = layout ? layout->totalMinimumSize() : janela.minimumSizeHint();
+    // A window of a fixed size keeps it where it fits; any other takes what its layout asks.
     const bool fixa = janela.minimumSize() == janela.maximumSize();
-    const QSize desejado = fixa ? janela.size() : (layout ? layout->totalSizeHint() : janela.sizeHint());
-    const QSize pedido = desejado.expandedTo(minimo);
-    if (pedido.width() <= area.width() && pedido.height() <= area.height())
+    const QSize pedido = fixa ? janela.size() : (layout ? layout->totalSizeHint() : janela.sizeHint()).expandedTo(minimo);
+    const QSize naTela = pedido.boundedTo(area);
+    if (minimo.width() <= naTela.width() && minimo.height() <= naTela.height()) {
+        if (naTela != pedido) {  // a size fixed larger than the screen, over a layout that fits it
+            if (layout)
+                layout->setSizeConstraint(QLayout::SetDefaultConstraint);  // or it fixes the size again
+            janela.setFixedSize(naTela);
+        }
         return;
+    }
     if (!Rolar(janela))
         return;
-    // Room for the scroll bar of the direction that scrolls.
-    const int barra = janela.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    QSize comBarras = pedido;
-    if (pedido.height() > area.height())
-        comBarras.rwidth() += barra;
-    if (pedido.width() > area.width())
-        comBarras.rheight() += barra;
+    QSize tamanho = naTela;
+    if (!fixa) {
+        // Room for the scroll bar of the direction that scrolls.
+        const int barra = janela.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        if (minimo.height() > area.height())
+            tamanho.rwidth() += barra;
+        if (minimo.width() > area.width())
+            tamanho.rheight() += barra;
+        tamanho = tamanho.boundedTo(area);
+    }
     janela.setMinimumSize(0, 0);
-    // A window of a fixed size may grow back to it, no further.
-    janela.setMaximumSize(fixa ? comBarras : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
-    janela.resize(comBarras.boundedTo(area));
+    janela.setMaximumSize(fixa ? tamanho : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    janela.resize(tamanho);
 }
 
 void Centralizar(QWidget& janela)

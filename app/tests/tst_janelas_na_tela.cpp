@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QLayout>
 #include <QScrollArea>
 #include <QtTest>
 
@@ -22,7 +23,7 @@ public:
 private slots:
     void everyWindowFitsTheScreen()
     {
-        const bool telaPequena = Tela().height() < 700;
+        const bool telaPequena = Tela().height() < 700;  // a large screen needs no scrolling
         QStringList vistas;
         QStringList rolam;
         try {
@@ -41,21 +42,23 @@ private slots:
                                                                 .arg(area.height())));
                 if (!(janela.windowFlags() & Qt::Popup))  // a menu has no frame
                     QVERIFY(moldura != janela.geometry());  // the virtual screen draws frames
+                // What does not fit scrolls: nothing is squeezed below its layout.
+                const QWidget* conteudo = &janela;
                 if (const auto* rolagem = janela.findChild<QScrollArea*>(QStringLiteral("RolagemDaJanela"))) {
                     rolam << cena.id;
-                    // What does not fit scrolls: nothing is squeezed below its layout.
-                    const QWidget* conteudo = rolagem->widget();
-                    QVERIFY(conteudo->width() >= conteudo->minimumSizeHint().width());
-                    QVERIFY(conteudo->height() >= conteudo->minimumSizeHint().height());
+                    conteudo = rolagem->widget();
+                }
+                if (const QLayout* layout = conteudo->layout()) {
+                    const QSize minimo = layout->totalMinimumSize();
+                    QVERIFY2(conteudo->width() >= minimo.width() && conteudo->height() >= minimo.height(),
+                             qPrintable(cena.id));
                 }
             });
         } catch (const sys::Exception& e) {
             QFAIL(qPrintable(e.message()));
         }
         QCOMPARE(vistas.size(), 13);
-        if (telaPequena)
-            QVERIFY2(rolam.contains(QStringLiteral("criar_tabela")), qPrintable(rolam.join(',')));
-        else
+        if (!telaPequena)
             QVERIFY2(rolam.isEmpty(), qPrintable(rolam.join(QLatin1Char(','))));
     }
 };
