@@ -190,7 +190,7 @@ void VerLogin(const std::function<void(const Cena&)>& ver)
 {
     TfrmLogin login(*DADOS, {{QStringLiteral("MARIA"), QString()}});
     Mostrar(login);
-    ver({QStringLiteral("login"), QStringLiteral("Login de Tablaro"), login});
+    ver({QStringLiteral("login"), QStringLiteral("Login"), login});
 }
 
 } // namespace
@@ -216,7 +216,7 @@ void Percorrer(const std::function<void(const Cena&)>& ver)
     CriarDADOS();
     principal.showMaximized();
     Mostrar(principal);
-    ver({QStringLiteral("principal"), QString::fromLatin1(TituloPrograma), principal});
+    ver({QStringLiteral("principal"), QStringLiteral("Janela principal"), principal});
     VerDesigner(principal, ver);
     VerFormulario(principal, ver);
     VerJanela<TfrmConexao>(principal, QStringLiteral("conexao"), QString::fromUtf8("Configurar Conexão"), ver);

@@ -194,6 +194,9 @@ void TfrmForm::CriarPainelSuperior()
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    // The filter is made first: of the two Alt+E, the first press reaches its "&E", beside
+    // the value just typed, and the second "&Exportar".
+    CriarFiltro();
 
     GroupBox1 = new QGroupBox(QStringLiteral("Selecione Uma Tabela"), Panel1);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
@@ -226,7 +229,6 @@ void TfrmForm::CriarPainelSuperior()
     linhaSuperior->addWidget(btCalc);
     linhaSuperior->addStretch(1);
 
-    CriarFiltro();
     auto* painel = new QVBoxLayout(Panel1);
     painel->setContentsMargins(4, 4, 4, 4);
     painel->addLayout(linhaSuperior);
