@@ -1,6 +1,7 @@
 // Makes the help document of the ready program folder from the program's own windows,
 // opened offscreen on a fixture database of the local server:
 //   gerar-ajuda <template.html> <Ajuda TABLARO.html>
+// The windows wear the skin of the help's folder (Opus.qss), as the program shows them.
 #include "ajuda/Ajuda.h"
 #include "ajuda/Vitrine.h"
 #include "shell/Traducao.h"
@@ -8,7 +9,9 @@
 #include "sys/Exception.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QWidget>
 
@@ -48,10 +51,13 @@ int main(int argc, char* argv[])
     CarregarTraducaoDoQt(aplicacao);
     try {
         QMap<QString, ajuda::Figura> figuras;
-        vitrine::Percorrer([&figuras](const vitrine::Cena& cena) {
-            figuras.insert(cena.id, {cena.titulo, cena.janela.grab().toImage()});
-        });
-        Gravar(QString::fromLocal8Bit(argv[2]), ajuda::Montar(Ler(QString::fromLocal8Bit(argv[1])), figuras));
+        const QString saida = QString::fromLocal8Bit(argv[2]);
+        vitrine::Percorrer(
+            [&figuras](const vitrine::Cena& cena) {
+                figuras.insert(cena.id, {cena.titulo, cena.janela.grab().toImage()});
+            },
+            QFileInfo(saida).dir().filePath(QStringLiteral("Opus.qss")));
+        Gravar(saida, ajuda::Montar(Ler(QString::fromLocal8Bit(argv[1])), figuras));
     } catch (const sys::Exception& e) {
         std::fprintf(stderr,
                      "gerar-ajuda: the help is made from the program's windows opened on a fixture database of "

@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -195,13 +196,15 @@ void VerLogin(const std::function<void(const Cena&)>& ver)
 
 } // namespace
 
-void Percorrer(const std::function<void(const Cena&)>& ver)
+void Percorrer(const std::function<void(const Cena&)>& ver, const QString& skin)
 {
     std::optional<testsupport::TestDatabase> db;
     db.emplace();  // throws the server's reason when there is none
     CriarFixture(*db);
     QTemporaryDir pasta;
     QDir(pasta.path()).mkpath(QStringLiteral("BD"));
+    if (!skin.isEmpty() && !QFile::copy(skin, pasta.filePath(QStringLiteral("Opus.qss"))))
+        throw sys::Exception(QStringLiteral("Cannot copy the skin ") + skin);
     const testsupport::ServerLogin servidor = testsupport::serverLogin();
     Estado() = EstadoAplicacao{pasta.path() + QLatin1Char('/'), servidor.host, db->path(), servidor.user,
                                servidor.password};

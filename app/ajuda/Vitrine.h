@@ -21,9 +21,10 @@ struct Cena {
 // Opens every window and page in turn (main window, the designer's three pages, the
 // browser with a filter and an ordering, the export menu, the entry screen, the field
 // settings, the connection dialog, the login, backup and restore, about) and calls
-// `ver` with each while it is shown. Throws sys::Exception when the server gives no
-// fixture or a window shows a message on the way.
-void Percorrer(const std::function<void(const Cena&)>& ver);
+// `ver` with each while it is shown, drawn in the skin `skin` (a .qss file) when one is
+// given. Throws sys::Exception when the server gives no fixture or a window shows a
+// message on the way.
+void Percorrer(const std::function<void(const Cena&)>& ver, const QString& skin = {});
 
 // Before the application object exists: Qt's offscreen platform with one screen of
 // `largura` × `altura` and window frames, so windows are laid out as on such a screen.

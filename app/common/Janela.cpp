@@ -112,6 +112,46 @@ bool Rolar(QWidget& janela)
     return true;
 }
 
+// The frame a window manager really gives a window is known only once it has framed it.
+// A window sized to its screen on an estimate then loses what its frame still overflows,
+// once, and comes within the screen.
+class AcertoDaMoldura : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        auto& janela = *static_cast<QWidget*>(objeto);
+        if ((evento->type() != QEvent::Move && evento->type() != QEvent::Resize)
+            || janela.frameGeometry() == janela.geometry() || !janela.screen())
+            return false;  // not framed yet
+        janela.removeEventFilter(this);
+        deleteLater();
+        QMetaObject::invokeMethod(&janela, [&janela] { Acertar(janela); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    static void Acertar(QWidget& janela)
+    {
+        const QRect area = janela.screen()->availableGeometry();
+        const QRect fora = janela.frameGeometry();
+        const QSize excesso(std::max(0, fora.width() - area.width()), std::max(0, fora.height() - area.height()));
+        if (excesso.width() > 0 || excesso.height() > 0) {
+            const QSize tamanho = janela.size() - excesso;
+            const bool fixa = janela.minimumSize() == janela.maximumSize();
+            janela.setMinimumSize(janela.minimumSize().boundedTo(tamanho));
+            if (fixa)
+                janela.setMaximumSize(tamanho);
+            janela.resize(tamanho);
+        }
+        const QSize comMoldura = fora.size() - excesso;
+        janela.move(std::clamp(fora.x(), area.left(), area.left() + area.width() - comMoldura.width()),
+                    std::clamp(fora.y(), area.top(), area.top() + area.height() - comMoldura.height()));
+    }
+};
+
 } // namespace
 
 void CaberNaTela(QWidget& janela)
@@ -131,6 +171,7 @@ void CaberNaTela(QWidget& janela)
             if (layout)
                 layout->setSizeConstraint(QLayout::SetDefaultConstraint);  // or it fixes the size again
             janela.setFixedSize(naTela);
+            janela.installEventFilter(new AcertoDaMoldura(&janela));
         }
         return;
     }
@@ -149,6 +190,7 @@ void CaberNaTela(QWidget& janela)
     janela.setMinimumSize(0, 0);
     janela.setMaximumSize(fixa ? tamanho : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     janela.resize(tamanho);
+    janela.installEventFilter(new AcertoDaMoldura(&janela));
 }
 
 void Centralizar(QWidget& janela)
