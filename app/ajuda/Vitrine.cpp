@@ -9,11 +9,11 @@
 #include "data/DataModule.h"
 #include "data/Estado.h"
 #include "data/Login.h"
+#include "dbctrls/DBGrid.h"
 #include "designer/Alterar_Tabela.h"
 #include "designer/Criar_Tabelas.h"
 #include "designer/Proteger_Senha.h"
 #include "editing/Configurar_Campos.h"
-#include "dbctrls/DBGrid.h"
 #include "ini/IniFile.h"
 #include "shell/About.h"
 #include "shell/Unit1.h"
@@ -156,9 +156,11 @@ void VerFormulario(TForm1& principal, const std::function<void(const Cena&)>& ve
 
     VerModal([&] { formulario.btCadClick(); }, QStringLiteral("cadastro"), QStringLiteral("Cadastrar / Editar"), ver);
     VerModal([&] { formulario.SpeedButton1Click(); }, QStringLiteral("configurar_campos"),
-             QStringLiteral("Configurar Campos"), ver, [](QWidget& janela) {
+             QStringLiteral("Configurar Campos"), ver,
+             [](QWidget& janela) {
                  auto& configurar = static_cast<TfrmConfigurar&>(janela);
-                 const QList<QListWidgetItem*> cpf = configurar.Lista->findItems(QStringLiteral("CPF"), Qt::MatchExactly);
+                 const QList<QListWidgetItem*> cpf
+                     = configurar.Lista->findItems(QStringLiteral("CPF"), Qt::MatchExactly);
                  if (cpf.isEmpty())
                      throw sys::Exception(QStringLiteral("No column CPF in the field settings"));
                  configurar.Lista->setCurrentItem(cpf.constFirst());
@@ -169,8 +171,7 @@ void VerFormulario(TForm1& principal, const std::function<void(const Cena&)>& ve
 }
 
 template <typename Janela>
-void VerJanela(TForm1& principal, const QString& id, const QString& titulo,
-               const std::function<void(const Cena&)>& ver)
+void VerJanela(TForm1& principal, const QString& id, const QString& titulo, const std::function<void(const Cena&)>& ver)
 {
     Janela janela(&principal);
     Mostrar(janela);
@@ -206,11 +207,11 @@ void Percorrer(const std::function<void(const Cena&)>& ver, const QString& skin)
     if (!skin.isEmpty() && !QFile::copy(skin, pasta.filePath(QStringLiteral("Opus.qss"))))
         throw sys::Exception(QStringLiteral("Cannot copy the skin ") + skin);
     const testsupport::ServerLogin servidor = testsupport::serverLogin();
-    Estado() = EstadoAplicacao{pasta.path() + QLatin1Char('/'), servidor.host, db->path(), servidor.user,
-                               servidor.password};
+    Estado() = EstadoAplicacao {pasta.path() + QLatin1Char('/'), servidor.host, db->path(), servidor.user,
+                                servidor.password};
     Configurar(Estado());
     sys::formats().apply(QLatin1Char(','), QStringLiteral("dd/MM/yyyy"));
-    Navegador() = EstadoNavegador{};
+    Navegador() = EstadoNavegador {};
 
     sys::ScriptedResponder mensagens;  // every message box the tour meets is recorded here
     sys::OpenRequests documentos;      // and nothing is opened on the desktop

@@ -244,16 +244,17 @@ void TfrmForm::CriarPopup()
 {
     Popup = new QMenu(this);
     Popup->setObjectName(QStringLiteral("Popup"));
-    Imprimir1 = ItemPopup(QStringLiteral("Imprimir1"), QStringLiteral("Exportar para &Html"), &TfrmForm::Imprimir1Click);
+    Imprimir1
+        = ItemPopup(QStringLiteral("Imprimir1"), QStringLiteral("Exportar para &Html"), &TfrmForm::Imprimir1Click);
     ExportarparaExcel1 = ItemPopup(QStringLiteral("ExportarparaExcel1"), QStringLiteral("Exportar para &Excel"),
                                    &TfrmForm::ExportarparaExcel1Click);
     ExportarparaWord1 = ItemPopup(QStringLiteral("ExportarparaWord1"), QStringLiteral("Exportar para &Word"),
                                   &TfrmForm::ExportarparaWord1Click);
     ExportarparaTXT1 = ItemPopup(QStringLiteral("ExportarparaTXT1"), QStringLiteral("Exportar para &TXT"),
                                  &TfrmForm::ExportarparaTXT1Click);
-    CopiarparareadeTransferncia1 =
-        ItemPopup(QStringLiteral("CopiarparareadeTransferncia1"), QString::fromUtf8("&Copiar para Área de Transferência"),
-                  &TfrmForm::CopiarparareadeTransferncia1Click);
+    CopiarparareadeTransferncia1 = ItemPopup(QStringLiteral("CopiarparareadeTransferncia1"),
+                                             QString::fromUtf8("&Copiar para Área de Transferência"),
+                                             &TfrmForm::CopiarparareadeTransferncia1Click);
     ExportarparaXLSX1 = ItemPopup(QStringLiteral("ExportarparaXLSX1"), QStringLiteral("Exportar para Excel (&XLSX)"),
                                   &TfrmForm::ExportarparaXLSX1Click);
     SpeedButton3->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -392,9 +393,9 @@ void TfrmForm::CriarBarraDeStatus()
 void TfrmForm::DefinirOrdemDeTabulacao()
 {
     // As the controls are seen: the top row, the filter, the ordering, the grid.
-    const QWidget* ordem[] = {Tabela,   SpeedButton1, btCad,        SpeedButton3, btCalc,    Campo,
-                              Comboopcao, Filtro1,    Filtro2,      btE,          LFiltro,   BtFiltro,
-                              SpeedButton5, OrdCampos, btOrdenar,   Edit1,        DBGrid1};
+    const QWidget* ordem[]
+        = {Tabela, SpeedButton1, btCad,    SpeedButton3, btCalc,    Campo,     Comboopcao, Filtro1, Filtro2,
+           btE,    LFiltro,      BtFiltro, SpeedButton5, OrdCampos, btOrdenar, Edit1,      DBGrid1};
     for (std::size_t i = 0; i + 1 < std::size(ordem); ++i)
         setTabOrder(const_cast<QWidget*>(ordem[i]), const_cast<QWidget*>(ordem[i + 1]));
 }

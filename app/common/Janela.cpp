@@ -28,7 +28,7 @@ namespace {
 // screen, or, before any, a usual title bar and border.
 QMargins Moldura(const QWidget& janela)
 {
-    QList<const QWidget*> vistas{janela.parentWidget() ? janela.parentWidget()->window() : nullptr};
+    QList<const QWidget*> vistas {janela.parentWidget() ? janela.parentWidget()->window() : nullptr};
     for (const QWidget* outra : QApplication::topLevelWidgets())
         vistas << outra;
     for (const QWidget* vista : vistas) {
@@ -128,7 +128,8 @@ protected:
             return false;  // not framed yet
         janela.removeEventFilter(this);
         deleteLater();
-        QMetaObject::invokeMethod(&janela, [&janela] { Acertar(janela); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &janela, [&janela] { Acertar(janela); }, Qt::QueuedConnection);
         return false;
     }
 
@@ -164,7 +165,8 @@ void CaberNaTela(QWidget& janela)
     const QSize minimo = layout ? layout->totalMinimumSize() : janela.minimumSizeHint();
     // A window of a fixed size keeps it where it fits; any other takes what its layout asks.
     const bool fixa = janela.minimumSize() == janela.maximumSize();
-    const QSize pedido = fixa ? janela.size() : (layout ? layout->totalSizeHint() : janela.sizeHint()).expandedTo(minimo);
+    const QSize pedido
+        = fixa ? janela.size() : (layout ? layout->totalSizeHint() : janela.sizeHint()).expandedTo(minimo);
     const QSize naTela = pedido.boundedTo(area);
     if (minimo.width() <= naTela.width() && minimo.height() <= naTela.height()) {
         if (naTela != pedido) {  // a size fixed larger than the screen, over a layout that fits it

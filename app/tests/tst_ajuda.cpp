@@ -36,9 +36,10 @@ private slots:
         } catch (const sys::Exception& e) {
             QFAIL(qPrintable(e.message()));
         }
-        QCOMPARE(figuras.keys(), QStringList({"alterar_tabela", "backup", "cadastro", "conexao", "configurar_campos",
-                                              "criar_tabela", "formulario", "login", "menu_exportar", "principal",
-                                              "proteger_senha", "restore", "sobre"}));
+        QCOMPARE(
+            figuras.keys(),
+            QStringList({"alterar_tabela", "backup", "cadastro", "conexao", "configurar_campos", "criar_tabela",
+                         "formulario", "login", "menu_exportar", "principal", "proteger_senha", "restore", "sobre"}));
 
         // Each picture is in the page itself, and decodes to the window it shows.
         static const QRegularExpression embutida(QStringLiteral("<img src=\"data:image/png;base64,([^\"]+)\""));
@@ -65,12 +66,15 @@ private slots:
 
     void templateAndPicturesMustAgree()
     {
-        const QMap<QString, ajuda::Figura> figuras{{QStringLiteral("sobre"), {QStringLiteral("Sobre"), QImage(4, 4, QImage::Format_RGB32)}}};
+        const QMap<QString, ajuda::Figura> figuras {
+            {QStringLiteral("sobre"), {QStringLiteral("Sobre"), QImage(4, 4, QImage::Format_RGB32)}}};
         QVERIFY(ajuda::Montar(QStringLiteral("<p>") + ajuda::Marcador(QStringLiteral("sobre")), figuras)
                     .startsWith(QStringLiteral("<p><img src=\"data:image/png;base64,")));
         QVERIFY_THROWS_EXCEPTION(sys::Exception, ajuda::Montar(QStringLiteral("<p>nada</p>"), figuras));
-        QVERIFY_THROWS_EXCEPTION(sys::Exception,
-                                 ajuda::Montar(ajuda::Marcador(QStringLiteral("sobre")) + ajuda::Marcador(QStringLiteral("outra")), figuras));
+        QVERIFY_THROWS_EXCEPTION(
+            sys::Exception,
+            ajuda::Montar(ajuda::Marcador(QStringLiteral("sobre")) + ajuda::Marcador(QStringLiteral("outra")),
+                          figuras));
     }
 };
 

@@ -2,8 +2,8 @@
 #include "sys/Exception.h"
 
 #include <QApplication>
-#include <QScreen>
 #include <QLayout>
+#include <QScreen>
 #include <QScrollArea>
 #include <QtTest>
 
@@ -32,15 +32,16 @@ private slots:
                 const QWidget& janela = *cena.janela.window();
                 const QRect area = janela.screen()->availableGeometry();
                 const QRect moldura = janela.frameGeometry();
-                QVERIFY2(area.contains(moldura), qPrintable(QStringLiteral("%1: frame %2,%3 %4x%5 outside %6x%7")
-                                                                .arg(cena.id)
-                                                                .arg(moldura.x())
-                                                                .arg(moldura.y())
-                                                                .arg(moldura.width())
-                                                                .arg(moldura.height())
-                                                                .arg(area.width())
-                                                                .arg(area.height())));
-                if (!(janela.windowFlags() & Qt::Popup))  // a menu has no frame
+                QVERIFY2(area.contains(moldura),
+                         qPrintable(QStringLiteral("%1: frame %2,%3 %4x%5 outside %6x%7")
+                                        .arg(cena.id)
+                                        .arg(moldura.x())
+                                        .arg(moldura.y())
+                                        .arg(moldura.width())
+                                        .arg(moldura.height())
+                                        .arg(area.width())
+                                        .arg(area.height())));
+                if (!(janela.windowFlags() & Qt::Popup))    // a menu has no frame
                     QVERIFY(moldura != janela.geometry());  // the virtual screen draws frames
                 // What does not fit scrolls: nothing is squeezed below its layout.
                 const QWidget* conteudo = &janela;

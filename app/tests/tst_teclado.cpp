@@ -66,9 +66,12 @@ private slots:
         QTest::addColumn<int>("letra");
         QTest::addColumn<QString>("primeiro");
         QTest::addColumn<QString>("segundo");
-        QTest::newRow("Alt+E") << int(Qt::Key_E) << "btE" << "SpeedButton3";
-        QTest::newRow("Alt+C") << int(Qt::Key_C) << "btCad" << "btCalc";
-        QTest::newRow("Alt+L") << int(Qt::Key_L) << "SpeedButton5" << "btOrdenar";
+        QTest::newRow("Alt+E") << int(Qt::Key_E) << "btE"
+                               << "SpeedButton3";
+        QTest::newRow("Alt+C") << int(Qt::Key_C) << "btCad"
+                               << "btCalc";
+        QTest::newRow("Alt+L") << int(Qt::Key_L) << "SpeedButton5"
+                               << "btOrdenar";
     }
 
     void sharedAltLetterMovesTheFocusInTurn()
@@ -77,7 +80,7 @@ private slots:
         QFETCH(QString, primeiro);
         QFETCH(QString, segundo);
         TfrmForm& f = abrirClientes();
-        const QSet<QString> par{primeiro, segundo};
+        const QSet<QString> par {primeiro, segundo};
         QStringList focados;
         for (int vez = 0; vez < 3; ++vez) {
             alt(f, Qt::Key(letra));
@@ -104,7 +107,7 @@ private slots:
         QTRY_VERIFY(f.Popup->isVisible());
         QCOMPARE(QApplication::activePopupWidget(), f.Popup);
         QTest::keyClick(f.Popup, Qt::Key_H);  // "Exportar para &Html"
-        QTRY_COMPARE(abertos.paths(), QStringList{Estado().CaminhoApp + QStringLiteral("Relatorios/CLIENTES.html")});
+        QTRY_COMPARE(abertos.paths(), QStringList {Estado().CaminhoApp + QStringLiteral("Relatorios/CLIENTES.html")});
         QVERIFY(!f.Popup->isVisible());
         QCOMPARE(responder.texts(), QStringList());
     }
@@ -135,9 +138,9 @@ private slots:
     void browserTabOrderIsTheVisualOrder()
     {
         TfrmForm& f = abrirClientes();
-        const QWidget* ordem[] = {f.Tabela,     f.SpeedButton1, f.btCad,   f.SpeedButton3, f.btCalc,     f.Campo,
-                                  f.Comboopcao, f.Filtro1,      f.Filtro2, f.btE,          f.LFiltro,    f.BtFiltro,
-                                  f.SpeedButton5, f.OrdCampos,  f.btOrdenar, f.Edit1};
+        const QWidget* ordem[] = {f.Tabela,       f.SpeedButton1, f.btCad,     f.SpeedButton3, f.btCalc,  f.Campo,
+                                  f.Comboopcao,   f.Filtro1,      f.Filtro2,   f.btE,          f.LFiltro, f.BtFiltro,
+                                  f.SpeedButton5, f.OrdCampos,    f.btOrdenar, f.Edit1};
         f.Tabela->setFocus(Qt::TabFocusReason);
         for (const QWidget* esperado : ordem) {
             QCOMPARE(QApplication::focusWidget(), esperado);
@@ -190,9 +193,10 @@ private slots:
             QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_A);
         }
         if (existe) {
-            QTRY_COMPARE(abertos.paths(), QStringList{ajuda});
+            QTRY_COMPARE(abertos.paths(), QStringList {ajuda});
         } else {
-            QTRY_COMPARE(responder.texts(), QStringList{QString::fromUtf8("O arquivo de ajuda não foi encontrado: ") + ajuda});
+            QTRY_COMPARE(responder.texts(),
+                         QStringList {QString::fromUtf8("O arquivo de ajuda não foi encontrado: ") + ajuda});
             QVERIFY(abertos.paths().isEmpty());
         }
     }
