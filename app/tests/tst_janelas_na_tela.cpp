@@ -41,7 +41,7 @@ private slots:
                                         .arg(moldura.height())
                                         .arg(area.width())
                                         .arg(area.height())));
-                if (!(janela.windowFlags() & Qt::Popup))    // a menu has no frame
+                if (janela.windowType() != Qt::Popup)  // a menu has no frame
                     QVERIFY(moldura != janela.geometry());  // the virtual screen draws frames
                 // What does not fit scrolls: nothing is squeezed below its layout.
                 const QWidget* conteudo = &janela;
@@ -61,6 +61,44 @@ private slots:
         QCOMPARE(vistas.size(), 13);
         if (!telaPequena)
             QVERIFY2(rolam.isEmpty(), qPrintable(rolam.join(QLatin1Char(','))));
+    }
+
+    // Tab goes through each window's controls as they are seen: rightwards along a row,
+    // down the rows, and up again only into a column further right.
+    void tabFollowsTheVisualOrder()
+    {
+        QStringList foraDeOrdem;
+        try {
+            vitrine::Percorrer([&](const vitrine::Cena& cena) {
+                QWidget& janela = *cena.janela.window();
+                if (janela.windowType() == Qt::Popup)
+                    return;
+                QWidget* primeiro = janela.nextInFocusChain();
+                QWidget* anterior = nullptr;
+                QWidget* atual = primeiro;
+                for (int passos = 0; passos < 200; ++passos, atual = atual->nextInFocusChain()) {
+                    if (passos > 0 && atual == primeiro)
+                        break;
+                    if (!(atual->focusPolicy() & Qt::TabFocus) || !atual->isVisibleTo(&janela) || !atual->isEnabled()
+                        || atual->window() != &janela || atual->focusProxy())
+                        continue;
+                    const QRect aqui(atual->mapTo(&janela, QPoint()), atual->size());
+                    if (anterior) {
+                        const QRect ali(anterior->mapTo(&janela, QPoint()), anterior->size());
+                        // Up again only into a column to the right (a form beside a list).
+                        const bool acima = aqui.center().y() < ali.top() && aqui.left() <= ali.right();
+                        const bool mesmaLinha = aqui.center().y() >= ali.top() && aqui.center().y() <= ali.bottom();
+                        if (acima || (mesmaLinha && aqui.center().x() < ali.center().x()))
+                            foraDeOrdem << QStringLiteral("%1: %2 -> %3")
+                                               .arg(cena.id, anterior->objectName(), atual->objectName());
+                    }
+                    anterior = atual;
+                }
+            });
+        } catch (const sys::Exception& e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        QVERIFY2(foraDeOrdem.isEmpty(), qPrintable(foraDeOrdem.join(QStringLiteral("; "))));
     }
 };
 
