@@ -2,9 +2,10 @@
 # What the program leaves on a desktop: `cmake --install` under a prefix (the ready
 # program folder, the entry and the icons), and the entry the set-up installs for its
 # user; each entry valid for desktop-file-validate and starting its own program.
-#   instalacao.sh <build folder>
+#   instalacao.sh <build folder> <ON when the build makes the help>
 set -euo pipefail
 BUILD_DIR=$(cd "$1" && pwd)
+WITH_HELP=${2:-ON}
 SETUP=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/setup
 SCRATCH=$(mktemp -d)
 trap 'rm -rf "$SCRATCH"' EXIT
@@ -24,7 +25,9 @@ FOLDER="$PREFIX/lib/tablaro"
 check "the program is installed and runs"           test -x "$FOLDER/tablaro"
 check "the skin is beside it"                       test -f "$FOLDER/Opus.qss"
 check "the server installer is beside it"           test -x "$FOLDER/instalar-firebird.sh"
-check "the help is beside it"                       test -s "$FOLDER/Ajuda TABLARO.html"
+if [ "$WITH_HELP" = ON ]; then
+    check "the help is beside it"                   test -s "$FOLDER/Ajuda TABLARO.html"
+fi
 check "the database folder is there"                test -d "$FOLDER/BD"
 for size in 16 32 48 64 128 256; do
     check "the ${size}px icon" test -s "$PREFIX/share/icons/hicolor/${size}x$size/apps/tablaro.png"
