@@ -1,4 +1,5 @@
 #include "shell/Inicio.h"
+#include "shell/Traducao.h"
 #include "shell/Unit1.h"
 #include "sys/TerminationSignals.h"
 
@@ -11,5 +12,6 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("tablaro"));
     QApplication::setApplicationDisplayName(QString::fromLatin1(TituloPrograma));
     QApplication::setApplicationVersion(QStringLiteral(TABLARO_VERSION));
+    CarregarTraducaoDoQt(application);
     return ExecutarTablaro(application, QCoreApplication::applicationDirPath());
 }

@@ -134,7 +134,6 @@ TfrmForm::TfrmForm(QWidget* dono) : QDialog(dono)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
     FundoBranco(*this);
-    setFixedSize(817, 534);
 
     DS.SetDataSet(&DADOS->TABELA);
     DS.SetOnStateChange([this] { DSStateChange(); });
@@ -163,6 +162,8 @@ TfrmForm::TfrmForm(QWidget* dono) : QDialog(dono)
     principal->addWidget(DBGrid1, 1);
     principal->addWidget(StatusBar1);
     DefinirOrdemDeTabulacao();
+    // Its classic size, or what its controls need in this desktop's fonts, if more.
+    setFixedSize(QSize(817, 534).expandedTo(principal->totalMinimumSize()));
 
     FormCreate();
     teclas_ = std::make_unique<sys::KeyPreview>(
@@ -183,7 +184,7 @@ QToolButton* TfrmForm::Botao(QWidget* pai, const QString& nome, const QString& t
     botao->setText(texto);
     botao->setAutoRaise(true);
     botao->setCursor(Qt::PointingHandCursor);
-    botao->setFocusPolicy(Qt::NoFocus);
+    BotaoDeTeclado(*botao);
     botao->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     AoSinal(botao, &QToolButton::clicked, [this, handler] { (this->*handler)(); });
     return botao;
@@ -194,6 +195,9 @@ void TfrmForm::CriarPainelSuperior()
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    // The filter is made first: of the two Alt+E, the first press reaches its "&E", beside
+    // the value just typed, and the second "&Exportar".
+    CriarFiltro();
 
     GroupBox1 = new QGroupBox(QStringLiteral("Selecione Uma Tabela"), Panel1);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
@@ -226,7 +230,6 @@ void TfrmForm::CriarPainelSuperior()
     linhaSuperior->addWidget(btCalc);
     linhaSuperior->addStretch(1);
 
-    CriarFiltro();
     auto* painel = new QVBoxLayout(Panel1);
     painel->setContentsMargins(4, 4, 4, 4);
     painel->addLayout(linhaSuperior);
@@ -242,17 +245,18 @@ void TfrmForm::CriarPopup()
 {
     Popup = new QMenu(this);
     Popup->setObjectName(QStringLiteral("Popup"));
-    Imprimir1 = ItemPopup(QStringLiteral("Imprimir1"), QStringLiteral("Exportar para Html"), &TfrmForm::Imprimir1Click);
-    ExportarparaExcel1 = ItemPopup(QStringLiteral("ExportarparaExcel1"), QStringLiteral("Exportar para Excel"),
+    Imprimir1
+        = ItemPopup(QStringLiteral("Imprimir1"), QStringLiteral("Exportar para &Html"), &TfrmForm::Imprimir1Click);
+    ExportarparaExcel1 = ItemPopup(QStringLiteral("ExportarparaExcel1"), QStringLiteral("Exportar para &Excel"),
                                    &TfrmForm::ExportarparaExcel1Click);
-    ExportarparaWord1 = ItemPopup(QStringLiteral("ExportarparaWord1"), QStringLiteral("Exportar para Word"),
+    ExportarparaWord1 = ItemPopup(QStringLiteral("ExportarparaWord1"), QStringLiteral("Exportar para &Word"),
                                   &TfrmForm::ExportarparaWord1Click);
-    ExportarparaTXT1 = ItemPopup(QStringLiteral("ExportarparaTXT1"), QStringLiteral("Exportar para TXT"),
+    ExportarparaTXT1 = ItemPopup(QStringLiteral("ExportarparaTXT1"), QStringLiteral("Exportar para &TXT"),
                                  &TfrmForm::ExportarparaTXT1Click);
-    CopiarparareadeTransferncia1 =
-        ItemPopup(QStringLiteral("CopiarparareadeTransferncia1"), QString::fromUtf8("Copiar para Área de Transferência"),
-                  &TfrmForm::CopiarparareadeTransferncia1Click);
-    ExportarparaXLSX1 = ItemPopup(QStringLiteral("ExportarparaXLSX1"), QStringLiteral("Exportar para Excel (XLSX)"),
+    CopiarparareadeTransferncia1 = ItemPopup(QStringLiteral("CopiarparareadeTransferncia1"),
+                                             QString::fromUtf8("&Copiar para Área de Transferência"),
+                                             &TfrmForm::CopiarparareadeTransferncia1Click);
+    ExportarparaXLSX1 = ItemPopup(QStringLiteral("ExportarparaXLSX1"), QStringLiteral("Exportar para Excel (&XLSX)"),
                                   &TfrmForm::ExportarparaXLSX1Click);
     SpeedButton3->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(SpeedButton3, &QWidget::customContextMenuRequested, this,
@@ -394,7 +398,10 @@ void TfrmForm::CriarBarraDeStatus()
 
 void TfrmForm::DefinirOrdemDeTabulacao()
 {
-    const QWidget* ordem[] = {Tabela, Campo, Comboopcao, Filtro1, Filtro2, LFiltro, OrdCampos, Edit1, DBGrid1};
+    // As the controls are seen: the top row, the filter, the ordering, the grid.
+    const QWidget* ordem[]
+        = {Tabela, SpeedButton1, btCad,    SpeedButton3, btCalc,    Campo,     Comboopcao, Filtro1, Filtro2,
+           btE,    LFiltro,      BtFiltro, SpeedButton5, OrdCampos, btOrdenar, Edit1,      DBGrid1};
     for (std::size_t i = 0; i + 1 < std::size(ordem); ++i)
         setTabOrder(const_cast<QWidget*>(ordem[i]), const_cast<QWidget*>(ordem[i + 1]));
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <utility>
 
+class QAbstractButton;
 class QKeyEvent;
 class QLineEdit;
 class QWidget;
@@ -31,8 +32,19 @@ void AoSinal(Emissor* emissor, Sinal sinal, std::function<void()> comando)
 
 // The program's windows have a white background.
 void FundoBranco(QWidget& janela);
-// Centres the window on the available area of its screen.
+// Centres the window, its frame included, on the available area of its screen, once it
+// fits there (CaberNaTela).
 void Centralizar(QWidget& janela);
+// A window whose size (its laid-out or fixed size, frame included) is larger than the
+// available area of its screen shrinks to that area, and its content scrolls instead of
+// being squeezed below its layout's minimum. A window that fits is left exactly as it is.
+void CaberNaTela(QWidget& janela);
+
+// A flat button the keyboard reaches: its Alt letter runs it or, when other controls of
+// the window share the letter, moves the focus to each of them in turn (Qt's answer),
+// and Enter or Space runs the one focused. Tab reaches it too; a mouse click leaves the
+// focus where it was, so a field being edited stays so.
+void BotaoDeTeclado(QAbstractButton& botao);
 
 // Enter of the main keyboard or of the keypad.
 bool Enter(const QKeyEvent& tecla);

@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -42,9 +43,18 @@ bool ExecutarEEsperar(const QString& arquivo, const QString& parametros, int est
     return sys::RunAndWait(arquivo, parametros, sys::ShowState(estadoJanela));
 }
 
+QIcon IconePrograma()
+{
+    QIcon icone;
+    for (int lado : {16, 32, 48, 64, 128, 256})
+        icone.addFile(QStringLiteral(":/icones/tablaro-%1.png").arg(lado), QSize(lado, lado));
+    return icone;
+}
+
 TForm1::TForm1(const QString& pastaPrograma) : pastaPrograma_(pastaPrograma)
 {
     setObjectName(QStringLiteral("Form1"));
+    QApplication::setWindowIcon(IconePrograma());  // every window's, and the window list's
     setWindowTitle(QString::fromLatin1(TituloPrograma));
     setFont(QFont(QStringLiteral("Courier"), 8));
     FundoBranco(*this);
@@ -85,12 +95,14 @@ void TForm1::CriarMenu()
     manutencao->addAction(
         Comando(QStringLiteral("Configuraes1"), QString::fromUtf8("&Configurar Conexão"), &TForm1::Configuraes1Click));
     manutencao->addAction(
-        Comando(QStringLiteral("Calculadora1"), QStringLiteral("Calculadora"), &TForm1::Calculadora1Click));
+        Comando(QStringLiteral("Calculadora1"), QStringLiteral("Ca&lculadora"), &TForm1::Calculadora1Click));
     QMenu* ajuda = MainMenu1->addMenu(QStringLiteral("A&juda"));
     ajuda->addAction(
         Comando(QStringLiteral("SobreoSistema1"), QStringLiteral("&Sobre o Sistema"), &TForm1::SobreoSistema1Click));
-    ajuda->addAction(Comando(QStringLiteral("ArquivodeAjuda1"), QStringLiteral("Arquivo de Ajuda"),
-                             &TForm1::ArquivodeAjuda1Click));
+    QAction* arquivoDeAjuda = Comando(QStringLiteral("ArquivodeAjuda1"), QStringLiteral("&Arquivo de Ajuda"),
+                                      &TForm1::ArquivodeAjuda1Click);
+    arquivoDeAjuda->setShortcut(QKeySequence::HelpContents);  // F1, as on every desktop
+    ajuda->addAction(arquivoDeAjuda);
 }
 
 void TForm1::Botao(const QString& nome, const QString& texto, const QIcon& icone, void (TForm1::*handler)())
@@ -296,7 +308,12 @@ void TForm1::SobreoSistema1Click()
 
 void TForm1::ArquivodeAjuda1Click()
 {
-    sys::OpenDocument(Estado().CaminhoApp + QStringLiteral("Ajuda TABLARO.mht"));
+    const QString ajuda = Estado().CaminhoApp + QString::fromUtf8(ArquivoAjuda);
+    if (!QFileInfo::exists(ajuda)) {
+        sys::ShowMessage(QString::fromUtf8("O arquivo de ajuda não foi encontrado: ") + ajuda);
+        return;
+    }
+    sys::OpenDocument(ajuda);
 }
 
 void TForm1::Sair1Click()

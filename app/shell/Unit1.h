@@ -15,6 +15,11 @@ class QToolButton;
 
 // The program's title: the main window's caption and the application's display name.
 inline constexpr char TituloPrograma[] = "TABLARO - BANCO DO DADOS VOK";
+// The help document beside the program: one web page, opened by the desktop's browser.
+inline constexpr char ArquivoAjuda[] = "Ajuda TABLARO.html";
+
+// The program's own icon, in every size it is drawn at.
+QIcon IconePrograma();
 
 // The main window: menu, tool bar, status bar with the clock. It owns no data;
 // every command opens another window modally or starts another program.

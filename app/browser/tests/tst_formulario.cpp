@@ -780,7 +780,15 @@ private slots:
         TfrmForm browser(&principal);
         browser.show();
         const QSize area = principal.screen()->availableGeometry().size();
-        QCOMPARE(browser.size(), maximizada ? QSize(area.width() - 10, area.height() - 95) : QSize(817, 534));
+        if (maximizada) {
+            QCOMPARE(browser.size(), QSize(area.width() - 10, area.height() - 95));
+            return;
+        }
+        // The classic size, wider only where this desktop's fonts need it: no control cut.
+        QCOMPARE(browser.height(), 534);
+        QVERIFY(browser.width() >= 817);
+        for (const QWidget* controle : browser.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            QVERIFY2(controle->geometry().right() < browser.width(), qPrintable(controle->objectName()));
     }
 
     void mainWindowOpensTheBrowser_data()

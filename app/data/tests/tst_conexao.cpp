@@ -421,7 +421,7 @@ private slots:
         for (QAction* acao : manutencao->actions())
             itens << acao->text();
         QVERIFY2(itens.indexOf(item->text()) > itens.indexOf(QStringLiteral("Criar e Alterar &Tabelas"))
-                     && itens.indexOf(item->text()) + 1 == itens.indexOf(QStringLiteral("Calculadora")),
+                     && itens.indexOf(item->text()) + 1 == itens.indexOf(QStringLiteral("Ca&lculadora")),
                  qPrintable(itens.join(' ')));
         QString aberta;
         testsupport::whenModal([&](QWidget* modal) {
