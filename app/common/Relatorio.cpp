@@ -362,21 +362,22 @@ std::optional<QByteArrayView> TextoHtml(TextosDoCampo& coluna, int registro, QBy
 // written with a point, in the language of sdnum's first number (1033, English) and
 // shows it in the format after the second (1046, Brazilian Portuguese), which has to be
 // one of that language's own formats: any other leaves the number unformatted. Excel
-// reads x:num and the mso-number-format of the cell's class (EstiloDasCelulas).
+// reads x:num and the cell's own mso-number-format. That format stays in the cell's
+// style attribute: LibreOffice takes it from a class of the head's style too, read as
+// English, and would then show "R$ 1,234.50".
 struct FormaDoValor {
     std::string_view abertura;  // the tag up to x:num's value
     std::string_view sdnum;
 };
-constexpr FormaDoValor DinheiroDoRelatorio {"<td nowrap class=\"v\" x:num=\"", "1033;1046;R$ #.##0,00;-R$ #.##0,00"};
+constexpr FormaDoValor DinheiroDoRelatorio {
+    "<td nowrap style=\"mso-number-format:'\\0022R$ \\0022\\#\\,\\#\\#0\\.00'\" x:num=\"",
+    "1033;1046;R$ #.##0,00;-R$ #.##0,00"};
 constexpr FormaDoValor NumeroDaTransferencia {"<td x:num=\"", "1033;1046;General"};  // shown as its plain text is
-constexpr FormaDoValor DataDaCelula {"<td nowrap class=\"d\" x:num=\"", "1033;1046;DD/MM/AAAA"};
+constexpr FormaDoValor DataDaCelula {"<td nowrap style=\"mso-number-format:'dd\\/mm\\/yyyy'\" x:num=\"",
+                                     "1033;1046;DD/MM/AAAA"};
 // A text that a spreadsheet would read as a number or a date (a code, a CEP, a document
 // number: anything with a digit) stays text, leading zeros and all.
-constexpr std::string_view TextoMarcado = "<td class=\"t\" sdnum=\"1033;1046;@\">";
-constexpr std::string_view EstiloDasCelulas
-    = ".v { mso-number-format: \"\\0022R$ \\0022\\#\\,\\#\\#0\\.00\"; white-space: nowrap } "
-      ".d { mso-number-format: \"dd\\/mm\\/yyyy\"; white-space: nowrap } "
-      ".t { mso-number-format: \"\\@\" }";
+constexpr std::string_view TextoMarcado = "<td style=\"mso-number-format:'\\@'\" sdnum=\"1033;1046;@\">";
 constexpr std::string_view InicioDoHtml = "<html xmlns:x=\"urn:schemas-microsoft-com:office:excel\"> <head> ";
 
 // A spreadsheet's number holds fifteen digits: a larger amount would show another
@@ -536,13 +537,13 @@ std::vector<qsizetype> LargurasMinimas(const std::vector<const dataset::Field*>&
 QByteArray EstiloDaPaginaA4(const std::vector<qsizetype>& larguras)
 {
     constexpr double LarguraUtil = 785, Borda = 8, Letra = 12, MenorLetra = 5, LarguraDaLetra = 0.72;
-    QByteArray estilo = "@page { size: 29.7cm 21cm; margin: 1cm } ";
+    QByteArray estilo = "@page { size: 29.7cm 21cm; margin: 1cm }";
     const qsizetype letras = std::accumulate(larguras.begin(), larguras.end(), qsizetype(0));
     if (letras == 0)
         return estilo;
     const double cabe = (LarguraUtil - Borda * double(larguras.size())) / (LarguraDaLetra * double(letras));
     if (cabe < Letra)
-        estilo += "td { font-size: " + QByteArray::number(std::max(MenorLetra, std::floor(cabe * 2) / 2)) + "pt } ";
+        estilo += " td { font-size: " + QByteArray::number(std::max(MenorLetra, std::floor(cabe * 2) / 2)) + "pt }";
     return estilo;
 }
 
@@ -615,16 +616,18 @@ private:
     QByteArray espaco_;
 };
 
-// The head of an HTML document up to the table's first row.
+// The head of an HTML document up to its title, with the page's style when there is one.
 void InicioHtml(QByteArray& destino, QByteArrayView codificacao, QByteArrayView estiloDaPagina)
 {
     destino.append(InicioDoHtml.data(), qsizetype(InicioDoHtml.size()));
     destino += "<meta charset=\"";
     destino += codificacao;
-    destino += "\"> <style>";
-    destino += estiloDaPagina;
-    destino.append(EstiloDasCelulas.data(), qsizetype(EstiloDasCelulas.size()));
-    destino += "</style> ";
+    destino += "\"> ";
+    if (!estiloDaPagina.isEmpty()) {
+        destino += "<style>";
+        destino += estiloDaPagina;
+        destino += "</style> ";
+    }
 }
 
 } // namespace

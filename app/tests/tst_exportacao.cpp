@@ -153,14 +153,17 @@ private slots:
         QCOMPARE(abertos.paths(), QStringList{Relatorio(extensao)});
         const QByteArray html = Conteudo(Relatorio(extensao));
         QVERIFY(html.startsWith("<html xmlns:x=\"urn:schemas-microsoft-com:office:excel\"> <head> "
-                                "<meta charset=\"windows-1252\"> <style>"));
-        QVERIFY(html.contains("</style> <title>CLIENTES</title></head>\r\n<body>\r\n"));
+                                "<meta charset=\"windows-1252\"> "));
+        QVERIFY(html.contains("> <title>CLIENTES</title></head>\r\n<body>\r\n"));
         QCOMPARE(html.contains("@page { size: 29.7cm 21cm; margin: 1cm }"), extensao == QLatin1String("doc"));
-        QVERIFY(html.contains("<td>JO\xC3O</td>\r\n<td class=\"t\" sdnum=\"1033;1046;@\">012.345.678-90</td>\r\n"
-                              "<td nowrap class=\"d\" x:num=\"45356\" sdval=\"45356\" sdnum=\"1033;1046;DD/MM/AAAA\">"
-                              "05/03/2024</td>\r\n"
-                              "<td nowrap class=\"v\" x:num=\"1234.50\" sdval=\"1234.50\" "
-                              "sdnum=\"1033;1046;R$ #.##0,00;-R$ #.##0,00\">R$ 1.234,50</td>\r\n</tr>"));
+        QVERIFY(html.contains(
+            "<td>JO\xC3O</td>\r\n<td style=\"mso-number-format:'\\@'\" sdnum=\"1033;1046;@\">012.345.678-90</td>\r\n"
+            "<td nowrap style=\"mso-number-format:'dd\\/mm\\/yyyy'\" x:num=\"45356\" sdval=\"45356\" "
+            "sdnum=\"1033;1046;DD/MM/AAAA\">"
+            "05/03/2024</td>\r\n"
+            "<td nowrap style=\"mso-number-format:'\\0022R$ \\0022\\#\\,\\#\\#0\\.00'\" x:num=\"1234.50\" "
+            "sdval=\"1234.50\" "
+            "sdnum=\"1033;1046;R$ #.##0,00;-R$ #.##0,00\">R$ 1.234,50</td>\r\n</tr>"));
         QVERIFY(html.contains("<td>ANA &lt;&amp;&gt;</td>\r\n<td>-</td>\r\n<td>-</td>\r\n<td>-</td>\r\n</tr>"));
         QVERIFY(!html.contains("VISTO"));
         QVERIFY(html.endsWith("</table>\r\n</body></html>\r\n"));

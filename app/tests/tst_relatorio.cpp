@@ -180,10 +180,8 @@ private slots:
     void htmlReportByteForByte()
     {
         const QByteArray esperado = Cp1252(
-            "<html xmlns:x=\"urn:schemas-microsoft-com:office:excel\"> <head> <meta charset=\"windows-1252\"> <style>"
-            ".v { mso-number-format: \"\\0022R$ \\0022\\#\\,\\#\\#0\\.00\"; white-space: nowrap } "
-            ".d { mso-number-format: \"dd\\/mm\\/yyyy\"; white-space: nowrap } "
-            ".t { mso-number-format: \"\\@\" }</style> <title>CLI&amp;&lt;E&gt;</title></head>\r\n"
+            "<html xmlns:x=\"urn:schemas-microsoft-com:office:excel\"> <head> <meta charset=\"windows-1252\"> "
+            "<title>CLI&amp;&lt;E&gt;</title></head>\r\n"
             "<body>\r\n"
             "TABELA: CLI&amp;&lt;E&gt;\r\n"
             "<table border=\"1\" width=\"100%\">\r\n"
@@ -192,8 +190,10 @@ private slots:
             "</tr>\r\n"
             "<tr>\r\n"
             "<td>1</td>\r\n<td>JOÃO &amp; &lt;FILHOS&gt;</td>\r\n<td>SP</td>\r\n"
-            "<td nowrap class=\"d\" x:num=\"45356\" sdval=\"45356\" sdnum=\"1033;1046;DD/MM/AAAA\">05/03/2024</td>\r\n"
-            "<td nowrap class=\"v\" x:num=\"1234.50\" sdval=\"1234.50\" sdnum=\"1033;1046;R$ #.##0,00;-R$ #.##0,00\">"
+            "<td nowrap style=\"mso-number-format:'dd\\/mm\\/yyyy'\" x:num=\"45356\" sdval=\"45356\" "
+            "sdnum=\"1033;1046;DD/MM/AAAA\">05/03/2024</td>\r\n"
+            "<td nowrap style=\"mso-number-format:'\\0022R$ \\0022\\#\\,\\#\\#0\\.00'\" x:num=\"1234.50\" "
+            "sdval=\"1234.50\" sdnum=\"1033;1046;R$ #.##0,00;-R$ #.##0,00\">"
             "R$ 1.234,50</td>\r\n<td>diz &quot;oi&quot;</td>\r\n"
             "</tr>\r\n"
             "<tr>\r\n"
@@ -201,9 +201,11 @@ private slots:
             "</tr>\r\n"
             "<tr>\r\n"
             "<td>3</td>\r\n<td>-</td>\r\n<td>RJ</td>\r\n"
-            "<td nowrap class=\"d\" x:num=\"45291\" sdval=\"45291\" sdnum=\"1033;1046;DD/MM/AAAA\">31/12/2023</td>\r\n"
-            "<td nowrap class=\"v\" x:num=\"-0.50\" sdval=\"-0.50\" sdnum=\"1033;1046;R$ #.##0,00;-R$ #.##0,00\">"
-            "-R$ 0,50</td>\r\n<td class=\"t\" sdnum=\"1033;1046;@\">linha 1\r\nlinha 2</td>\r\n"
+            "<td nowrap style=\"mso-number-format:'dd\\/mm\\/yyyy'\" x:num=\"45291\" sdval=\"45291\" "
+            "sdnum=\"1033;1046;DD/MM/AAAA\">31/12/2023</td>\r\n"
+            "<td nowrap style=\"mso-number-format:'\\0022R$ \\0022\\#\\,\\#\\#0\\.00'\" x:num=\"-0.50\" "
+            "sdval=\"-0.50\" sdnum=\"1033;1046;R$ #.##0,00;-R$ #.##0,00\">"
+            "-R$ 0,50</td>\r\n<td style=\"mso-number-format:'\\@'\" sdnum=\"1033;1046;@\">linha 1\r\nlinha 2</td>\r\n"
             "</tr>\r\n"
             "</table>\r\n"
             "</body></html>\r\n");
@@ -244,7 +246,7 @@ private slots:
         QTest::addColumn<QByteArray>("copia");      // its cell in the clipboard's table (UTF-8)
         const QByteArray dinheiro = "sdnum=\"1033;1046;R$ #.##0,00;-R$ #.##0,00\">";
         const QByteArray geral = "sdnum=\"1033;1046;General\">";
-        const QByteArray texto = "<td class=\"t\" sdnum=\"1033;1046;@\">";
+        const QByteArray texto = "<td style=\"mso-number-format:'\\@'\" sdnum=\"1033;1046;@\">";
         QTest::newRow("digits only") << "CAST('01310100' AS VARCHAR(9))" << texto + "01310100</td>"
                                      << texto + "01310100</td>";
         QTest::newRow("with a digit") << "CAST('RUA A, 10' AS CHAR(9))" << texto + "RUA A, 10</td>"
@@ -257,29 +259,32 @@ private slots:
                                                << QByteArray("<td>a&lt;b &amp; &quot;c&quot;\t\\</td>")
                                                << QByteArray("<td>a&lt;b &amp; &quot;c&quot;\t\\</td>");
         QTest::newRow("least amount") << "CAST(-0.01 AS DECIMAL(18,2))"
-                                      << "<td nowrap class=\"v\" x:num=\"-0.01\" sdval=\"-0.01\" " + dinheiro
-                + "-R$ 0,01</td>"
+                                      << "<td nowrap style=\"mso-number-format:'\\0022R$ \\0022\\#\\,\\#\\#0\\.00'\" "
+                                         "x:num=\"-0.01\" sdval=\"-0.01\" "
+                + dinheiro + "-R$ 0,01</td>"
                                       << "<td x:num=\"-0.01\" sdval=\"-0.01\" " + geral + "-0,01</td>";
         QTest::newRow("largest exact amount")
             << "CAST(9999999999999.99 AS DECIMAL(18,2))"
-            << "<td nowrap class=\"v\" x:num=\"9999999999999.99\" sdval=\"9999999999999.99\" " + dinheiro
-                + "R$ 9.999.999.999.999,99</td>"
+            << "<td nowrap style=\"mso-number-format:'\\0022R$ \\0022\\#\\,\\#\\#0\\.00'\" x:num=\"9999999999999.99\" "
+               "sdval=\"9999999999999.99\" "
+                + dinheiro + "R$ 9.999.999.999.999,99</td>"
             << "<td x:num=\"9999999999999.99\" sdval=\"9999999999999.99\" " + geral + "9999999999999,99</td>";
         QTest::newRow("amount beyond a spreadsheet's digits")
             << "CAST(9999999999999999.99 AS DECIMAL(18,2))" << QByteArray("<td nowrap>R$ 9.999.999.999.999.999,99</td>")
             << QByteArray("<td nowrap>9999999999999999,99</td>");
         QTest::newRow("three decimals") << "CAST(1234.567 AS NUMERIC(10,3))"
-                                        << "<td nowrap class=\"v\" x:num=\"1234.567\" sdval=\"1234.567\" " + dinheiro
-                + "R$ 1.234,57</td>"
+                                        << "<td nowrap style=\"mso-number-format:'\\0022R$ \\0022\\#\\,\\#\\#0\\.00'\" "
+                                           "x:num=\"1234.567\" sdval=\"1234.567\" "
+                + dinheiro + "R$ 1.234,57</td>"
                                         << "<td x:num=\"1234.567\" sdval=\"1234.567\" " + geral + "1234,567</td>";
         QTest::newRow("null amount") << "CAST(NULL AS DECIMAL(18,2))" << QByteArray("<td>-</td>")
                                      << QByteArray("<td></td>");
         QTest::newRow("first common day")
             << "CAST('1900-03-01' AS DATE)"
-            << QByteArray(
-                   "<td nowrap class=\"d\" x:num=\"61\" sdval=\"61\" sdnum=\"1033;1046;DD/MM/AAAA\">01/03/1900</td>")
-            << QByteArray(
-                   "<td nowrap class=\"d\" x:num=\"61\" sdval=\"61\" sdnum=\"1033;1046;DD/MM/AAAA\">01/03/1900</td>");
+            << QByteArray("<td nowrap style=\"mso-number-format:'dd\\/mm\\/yyyy'\" x:num=\"61\" sdval=\"61\" "
+                          "sdnum=\"1033;1046;DD/MM/AAAA\">01/03/1900</td>")
+            << QByteArray("<td nowrap style=\"mso-number-format:'dd\\/mm\\/yyyy'\" x:num=\"61\" sdval=\"61\" "
+                          "sdnum=\"1033;1046;DD/MM/AAAA\">01/03/1900</td>");
         QTest::newRow("day before it") << "CAST('1900-02-28' AS DATE)" << QByteArray("<td nowrap>28/02/1900</td>")
                                        << QByteArray("<td nowrap>28/02/1900</td>");
         QTest::newRow("integer") << "CAST(7 AS INTEGER)" << QByteArray("<td>7</td>") << QByteArray("<td>7</td>");
@@ -304,7 +309,8 @@ private slots:
         QBuffer saida;
         saida.open(QIODevice::WriteOnly);
         EscreverHtml(saida, dados(), QStringLiteral("CLIENTES"), {}, PaginaHtml::A4);
-        QVERIFY(saida.data().contains("<style>@page { size: 29.7cm 21cm; margin: 1cm } .v {"));
+        QVERIFY(saida.data().contains(
+            "<meta charset=\"windows-1252\"> <style>@page { size: 29.7cm 21cm; margin: 1cm }</style> <title>"));
         QVERIFY(!saida.data().contains("font-size"));
         QVERIFY(!Html().contains("@page"));
 
@@ -314,7 +320,7 @@ private slots:
         QBuffer larga;
         larga.open(QIODevice::WriteOnly);
         EscreverHtml(larga, dados(), QStringLiteral("LARGA"), {}, PaginaHtml::A4);
-        QVERIFY2(larga.data().contains("margin: 1cm } td { font-size: 5pt } .v {"), larga.data().constData());
+        QVERIFY2(larga.data().contains("margin: 1cm } td { font-size: 5pt }</style>"), larga.data().constData());
     }
 
     // The text report in UTF-8 after a byte-order mark; every field, each text followed
@@ -373,21 +379,19 @@ private slots:
                                    "1\tJOÃO & <FILHOS>\t1234,5\t\"diz \"\"oi\"\"\"\r\n"
                                    "2\t\t\t\r\n"
                                    "3\t\t-0,5\t\"linha 1\r\nlinha 2\"\r\n"));
-        QCOMPARE(
-            conteudo.html,
-            QByteArray("<html xmlns:x=\"urn:schemas-microsoft-com:office:excel\"> <head> <meta charset=\"utf-8\"> "
-                       "<style>.v { mso-number-format: \"\\0022R$ \\0022\\#\\,\\#\\#0\\.00\"; white-space: nowrap } "
-                       ".d { mso-number-format: \"dd\\/mm\\/yyyy\"; white-space: nowrap } "
-                       ".t { mso-number-format: \"\\@\" }</style> </head>\r\n<body>\r\n<table>\r\n"
-                       "<tr>\r\n<td>CODIGO</td>\r\n<td>NOME</td>\r\n<td>SALDO</td>\r\n<td>OBS</td>\r\n</tr>\r\n"
-                       "<tr>\r\n<td>1</td>\r\n<td>JO\xC3\x83O &amp; &lt;FILHOS&gt;</td>\r\n"
-                       "<td x:num=\"1234.50\" sdval=\"1234.50\" sdnum=\"1033;1046;General\">1234,5</td>\r\n"
-                       "<td>diz &quot;oi&quot;</td>\r\n</tr>\r\n"
-                       "<tr>\r\n<td>2</td>\r\n<td></td>\r\n<td></td>\r\n<td></td>\r\n</tr>\r\n"
-                       "<tr>\r\n<td>3</td>\r\n<td></td>\r\n"
-                       "<td x:num=\"-0.50\" sdval=\"-0.50\" sdnum=\"1033;1046;General\">-0,5</td>\r\n"
-                       "<td class=\"t\" sdnum=\"1033;1046;@\">linha 1\r\nlinha 2</td>\r\n</tr>\r\n"
-                       "</table>\r\n</body></html>\r\n"));
+        QCOMPARE(conteudo.html,
+                 QByteArray(
+                     "<html xmlns:x=\"urn:schemas-microsoft-com:office:excel\"> <head> <meta charset=\"utf-8\"> "
+                     "</head>\r\n<body>\r\n<table>\r\n"
+                     "<tr>\r\n<td>CODIGO</td>\r\n<td>NOME</td>\r\n<td>SALDO</td>\r\n<td>OBS</td>\r\n</tr>\r\n"
+                     "<tr>\r\n<td>1</td>\r\n<td>JO\xC3\x83O &amp; &lt;FILHOS&gt;</td>\r\n"
+                     "<td x:num=\"1234.50\" sdval=\"1234.50\" sdnum=\"1033;1046;General\">1234,5</td>\r\n"
+                     "<td>diz &quot;oi&quot;</td>\r\n</tr>\r\n"
+                     "<tr>\r\n<td>2</td>\r\n<td></td>\r\n<td></td>\r\n<td></td>\r\n</tr>\r\n"
+                     "<tr>\r\n<td>3</td>\r\n<td></td>\r\n"
+                     "<td x:num=\"-0.50\" sdval=\"-0.50\" sdnum=\"1033;1046;General\">-0,5</td>\r\n"
+                     "<td style=\"mso-number-format:'\\@'\" sdnum=\"1033;1046;@\">linha 1\r\nlinha 2</td>\r\n</tr>\r\n"
+                     "</table>\r\n</body></html>\r\n"));
         QCOMPARE(Transferencia(Campos({"CODIGO", "UF"}), {2, -1, 0}, false), QStringLiteral("3\tRJ\r\n1\tSP\r\n"));
     }
 
@@ -413,8 +417,10 @@ private slots:
         const QByteArray html = Html();
         QVERIFY(html.contains("<td>1</td>\r\n<td>\x80 &quot;A&quot; &amp; ?</td>\r\n<td>SP</td>"));
         QVERIFY(html.contains("<td>2</td>\r\n<td>\xFF\x80</td>\r\n<td>-</td>\r\n<td>-</td>\r\n"
-                              "<td nowrap class=\"v\" x:num=\"7.25\" sdval=\"7.25\" "));
-        QVERIFY(html.contains("<td>3</td>\r\n<td>x?y</td>\r\n<td>RJ</td>\r\n<td nowrap class=\"d\" x:num=\"2958465\" "
+                              "<td nowrap style=\"mso-number-format:'\\0022R$ \\0022\\#\\,\\#\\#0\\.00'\" "
+                              "x:num=\"7.25\" sdval=\"7.25\" "));
+        QVERIFY(html.contains("<td>3</td>\r\n<td>x?y</td>\r\n<td>RJ</td>\r\n<td nowrap "
+                              "style=\"mso-number-format:'dd\\/mm\\/yyyy'\" x:num=\"2958465\" "
                               "sdval=\"2958465\" sdnum=\"1033;1046;DD/MM/AAAA\">31/12/9999</td>"));
         const QByteArray txt = Txt();
         QVERIFY(txt.contains("\r\n1 \xE2\x82\xAC \"A\" & \xE4\xB8\xAD SP 05/03/2024 1234,5 "));
