@@ -171,17 +171,21 @@ char* EmUtf8(char* p, QByteArrayView bytes, const std::array<bool, 256>& passam,
     return p;
 }
 
-// `bytes` escaped as UTF-8, written at the end of `destino`.
-template <Origem origem> void AcrescentarEscapadoUtf8(QByteArray& destino, QByteArrayView bytes)
+// `bytes` escaped as UTF-8 between `antes` and `depois`, written at the end of `destino` in one go.
+template <Origem origem>
+void AcrescentarEscapadoUtf8(QByteArray& destino, QByteArrayView bytes, std::string_view antes = {},
+                             std::string_view depois = {})
 {
     static constexpr std::array<bool, 256> passam = PassamAoUtf8<origem>("&<>\"");
     const qsizetype inicio = destino.size();
-    destino.resize(inicio + 6 * bytes.size());
-    char* const fim = EmUtf8<origem>(destino.data() + inicio, bytes, passam, [](char*& p, const char* b, const char*) {
-        const std::string_view escape = Escape(Codigo(*b));
-        p = Copiado(p, escape);
-        return !escape.empty();
-    });
+    destino.resize(inicio + qsizetype(antes.size() + 6 * std::size_t(bytes.size()) + depois.size()));
+    char* const fim = Copiado(EmUtf8<origem>(Copiado(destino.data() + inicio, antes), bytes, passam,
+                                             [](char*& p, const char* b, const char*) {
+                                                 const std::string_view escape = Escape(Codigo(*b));
+                                                 p = Copiado(p, escape);
+                                                 return !escape.empty();
+                                             }),
+                              depois);
     destino.resize(fim - destino.constData());
 }
 
@@ -243,8 +247,11 @@ public:
 private:
     void Escrever(const QByteArray& bytes)
     {
-        if (!bytes.isEmpty() && destino_.write(bytes) != bytes.size())
-            throw sys::Exception(QStringLiteral("Erro ao gravar o relatório: ") + destino_.errorString());
+        for (qsizetype de = 0; de < bytes.size(); de += TamanhoDoBloco) {
+            const qsizetype tamanho = std::min(TamanhoDoBloco, bytes.size() - de);
+            if (destino_.write(bytes.constData() + de, tamanho) != tamanho)
+                throw sys::Exception(QStringLiteral("Erro ao gravar o relatório: ") + destino_.errorString());
+        }
     }
 
     QIODevice& destino_;
@@ -366,18 +373,28 @@ std::optional<QByteArrayView> TextoHtml(TextosDoCampo& coluna, int registro, QBy
 // style attribute: LibreOffice takes it from a class of the head's style too, read as
 // English, and would then show "R$ 1,234.50".
 struct FormaDoValor {
-    std::string_view abertura;  // the tag up to x:num's value
+    std::string_view abertura;  // the tag up to the value
+    bool paraExcel;             // the value goes to x:num first, then to sdval
     std::string_view sdnum;
 };
-constexpr FormaDoValor DinheiroDoRelatorio {
-    "<td nowrap style=\"mso-number-format:'\\0022R$ \\0022\\#\\,\\#\\#0\\.00'\" x:num=\"",
-    "1033;1046;R$ #.##0,00;-R$ #.##0,00"};
-constexpr FormaDoValor NumeroDaTransferencia {"<td x:num=\"", "1033;1046;General"};  // shown as its plain text is
-constexpr FormaDoValor DataDaCelula {"<td nowrap style=\"mso-number-format:'dd\\/mm\\/yyyy'\" x:num=\"",
-                                     "1033;1046;DD/MM/AAAA"};
-// A text that a spreadsheet would read as a number or a date (a code, a CEP, a document
-// number: anything with a digit) stays text, leading zeros and all.
-constexpr std::string_view TextoMarcado = "<td style=\"mso-number-format:'\\@'\" sdnum=\"1033;1046;@\">";
+
+// How a use of the HTML cells writes each kind.
+struct FormasDasCelulas {
+    FormaDoValor dinheiro;
+    FormaDoValor data;
+    std::string_view texto;  // a text that a spreadsheet would read as a number or a date
+};
+
+// The report, for LibreOffice and Excel alike; amounts and dates never broken.
+constexpr FormasDasCelulas NoRelatorio {
+    {"<td nowrap style=\"mso-number-format:'\\0022R$ \\0022\\#\\,\\#\\#0\\.00'\" x:num=\"", true,
+     "1033;1046;R$ #.##0,00;-R$ #.##0,00"},
+    {"<td nowrap style=\"mso-number-format:'dd\\/mm\\/yyyy'\" x:num=\"", true, "1033;1046;DD/MM/AAAA"},
+    "<td style=\"mso-number-format:'\\@'\" sdnum=\"1033;1046;@\">"};
+// The clipboard, for the programs of this desktop; an amount shown as its plain text is.
+constexpr FormasDasCelulas NaTransferencia {{"<td sdval=\"", false, "1033;1046;General"},
+                                            {"<td sdval=\"", false, "1033;1046;DD/MM/AAAA"},
+                                            "<td sdnum=\"1033;1046;@\">"};
 constexpr std::string_view InicioDoHtml = "<html xmlns:x=\"urn:schemas-microsoft-com:office:excel\"> <head> ";
 
 // A spreadsheet's number holds fifteen digits: a larger amount would show another
@@ -407,15 +424,15 @@ std::string_view ValorComPonto(std::array<char, 24>& espaco, std::int64_t unidad
     return std::string_view(p, std::size_t(fim - p));
 }
 
-void AbrirComValor(QByteArray& destino, const FormaDoValor& forma, std::string_view valor)
+// Room for a cell's opening tag.
+using Abertura = std::array<char, 192>;
+
+char* ComValor(char* p, const FormaDoValor& forma, std::string_view valor)
 {
-    destino.append(forma.abertura.data(), qsizetype(forma.abertura.size()));
-    destino.append(valor.data(), qsizetype(valor.size()));
-    destino += "\" sdval=\"";
-    destino.append(valor.data(), qsizetype(valor.size()));
-    destino += "\" sdnum=\"";
-    destino.append(forma.sdnum.data(), qsizetype(forma.sdnum.size()));
-    destino += "\">";
+    p = Copiado(Copiado(p, forma.abertura), valor);
+    if (forma.paraExcel)
+        p = Copiado(Copiado(p, "\" sdval=\""), valor);
+    return Copiado(Copiado(Copiado(p, "\" sdnum=\""), forma.sdnum), "\">");
 }
 
 template <typename Texto> bool TemDigito(const Texto& texto)
@@ -423,60 +440,55 @@ template <typename Texto> bool TemDigito(const Texto& texto)
     return std::any_of(texto.begin(), texto.end(), [](auto c) { return c >= u'0' && c <= u'9'; });
 }
 
-// The opening tag of a cell that holds a text: an amount or a date with its value (in
-// `valor`'s form for an amount), a text with a digit marked as text, any other plain.
+// The opening tag of a cell that holds `texto`, written in `espaco` in the forms of
+// `formas`: an amount or a date with its value, a text with a digit (a code, a CEP, a
+// document number) marked as text so that leading zeros stay, any other plain.
 template <typename Texto>
-void AbrirCelula(QByteArray& destino, const dataset::Field& campo, int registro, const FormaDoValor& valor,
-                 const Texto& texto)
+std::string_view AberturaDaCelula(Abertura& espaco, const dataset::Field& campo, int registro,
+                                  const FormasDasCelulas& formas, const Texto& texto)
 {
     using dataset::FieldType;
-    std::array<char, 24> espaco;
+    std::array<char, 24> numero;
+    char* const inicio = espaco.data();
     switch (campo.DataType()) {
     case FieldType::BCD: {
         const std::int64_t unidades = campo.AsUnitsAt(registro, campo.Digits());
-        if (unidades > -MaiorValorExato && unidades < MaiorValorExato)
-            AbrirComValor(destino, valor, ValorComPonto(espaco, unidades, campo.Digits()));
-        else
-            destino += "<td nowrap>";
-        return;
+        if (unidades <= -MaiorValorExato || unidades >= MaiorValorExato)
+            return "<td nowrap>";
+        const char* fim = ComValor(inicio, formas.dinheiro, ValorComPonto(numero, unidades, campo.Digits()));
+        return std::string_view(inicio, std::size_t(fim - inicio));
     }
     case FieldType::Date: {
         const qint64 dia = campo.AsDateAt(registro).toJulianDay() - DiaZeroDasPlanilhas;
-        if (dia >= PrimeiroDiaComum)
-            AbrirComValor(destino, DataDaCelula, ValorComPonto(espaco, dia, 0));
-        else
-            destino += "<td nowrap>";
-        return;
+        if (dia < PrimeiroDiaComum)
+            return "<td nowrap>";
+        const char* fim = ComValor(inicio, formas.data, ValorComPonto(numero, dia, 0));
+        return std::string_view(inicio, std::size_t(fim - inicio));
     }
     case FieldType::String:
     case FieldType::FixedChar:
     case FieldType::WideString:
-    case FieldType::Memo:
-        if (TemDigito(texto)) {
-            destino.append(TextoMarcado.data(), qsizetype(TextoMarcado.size()));
-            return;
-        }
-        break;
-    default: break;
+    case FieldType::Memo: return TemDigito(texto) ? formas.texto : "<td>";
+    default: return "<td>";
     }
-    destino += "<td>";
 }
 
 // `espaco` is room for the cell's text, kept from cell to cell.
 void CelulaHtml(QByteArray& destino, TextosDoCampo& coluna, int registro, QByteArray& espaco)
 {
     constexpr std::string_view depois = "</td>\r\n";
+    Abertura abertura;
     if (const std::optional<QByteArrayView> texto = TextoHtml(coluna, registro, espaco)) {
         if (texto->isEmpty()) {
             destino += "<td>-</td>\r\n";
             return;
         }
-        AbrirCelula(destino, coluna.campo(), registro, DinheiroDoRelatorio, *texto);
-        AcrescentarEscapado(destino, *texto, {}, depois);
+        AcrescentarEscapado(destino, *texto, AberturaDaCelula(abertura, coluna.campo(), registro, NoRelatorio, *texto),
+                            depois);
     } else {
         const QString outro = coluna.Texto(registro);
-        AbrirCelula(destino, coluna.campo(), registro, DinheiroDoRelatorio, outro);
-        AcrescentarEscapado(destino, outro, {}, depois);
+        AcrescentarEscapado(destino, outro, AberturaDaCelula(abertura, coluna.campo(), registro, NoRelatorio, outro),
+                            depois);
     }
 }
 
@@ -485,13 +497,14 @@ template <Origem origem, typename Texto>
 void CelulaHtmlTransferencia(QByteArray& html, const dataset::Field& campo, int registro, const Texto& texto,
                              QByteArrayView bytes)
 {
+    constexpr std::string_view depois = "</td>\r\n";
     if (bytes.isEmpty()) {
         html += "<td></td>\r\n";
         return;
     }
-    AbrirCelula(html, campo, registro, NumeroDaTransferencia, texto);
-    AcrescentarEscapadoUtf8<origem>(html, bytes);
-    html += "</td>\r\n";
+    Abertura abertura;
+    AcrescentarEscapadoUtf8<origem>(html, bytes, AberturaDaCelula(abertura, campo, registro, NaTransferencia, texto),
+                                    depois);
 }
 
 // The longest run of a text that a line cannot break: the text itself, or its longest word.
@@ -750,6 +763,7 @@ AreaTransferencia ConteudoAreaTransferencia(const std::vector<const dataset::Fie
         conteudo.html += "</tr>\r\n";
         conteudo.texto += titulos.join(QLatin1Char('\t')) + QLatin1String("\r\n");
     }
+    std::vector<QByteArray> tabela;  // joined once its size is known
     EmPedacos<AreaTransferencia>(
         int(posicoes.size()), progresso, campos,
         [&posicoes](Colunas& colunas, int de, int ate) {
@@ -761,11 +775,16 @@ AreaTransferencia ConteudoAreaTransferencia(const std::vector<const dataset::Fie
             }
             return linhas.Conteudo();
         },
-        [&conteudo](AreaTransferencia& linhas) {
+        [&conteudo, &tabela](AreaTransferencia& linhas) {
             conteudo.texto += linhas.texto;
-            conteudo.html += linhas.html;
+            tabela.push_back(std::move(linhas.html));
         });
-    conteudo.html += "</table>\r\n</body></html>\r\n";
+    constexpr std::string_view fim = "</table>\r\n</body></html>\r\n";
+    conteudo.html.reserve(std::accumulate(tabela.begin(), tabela.end(), conteudo.html.size() + qsizetype(fim.size()),
+                                          [](qsizetype soma, const QByteArray& parte) { return soma + parte.size(); }));
+    for (const QByteArray& parte : tabela)
+        conteudo.html += parte;
+    conteudo.html.append(fim.data(), qsizetype(fim.size()));
     return conteudo;
 }
 

@@ -244,47 +244,44 @@ private slots:
         QTest::addColumn<QString>("valor");         // a select list expression
         QTest::addColumn<QByteArray>("relatorio");  // its cell in the HTML report (Windows-1252)
         QTest::addColumn<QByteArray>("copia");      // its cell in the clipboard's table (UTF-8)
-        const QByteArray dinheiro = "sdnum=\"1033;1046;R$ #.##0,00;-R$ #.##0,00\">";
-        const QByteArray geral = "sdnum=\"1033;1046;General\">";
+        const auto dinheiro = [](const char* valor, const char* texto) {
+            return "<td nowrap style=\"mso-number-format:'\\0022R$ \\0022\\#\\,\\#\\#0\\.00'\" x:num=\""
+                + QByteArray(valor) + "\" sdval=\"" + valor + "\" sdnum=\"1033;1046;R$ #.##0,00;-R$ #.##0,00\">" + texto
+                + "</td>";
+        };
+        const auto numero = [](const char* valor, const char* texto) {
+            return "<td sdval=\"" + QByteArray(valor) + "\" sdnum=\"1033;1046;General\">" + texto + "</td>";
+        };
         const QByteArray texto = "<td style=\"mso-number-format:'\\@'\" sdnum=\"1033;1046;@\">";
+        const QByteArray textoCopiado = "<td sdnum=\"1033;1046;@\">";
         QTest::newRow("digits only") << "CAST('01310100' AS VARCHAR(9))" << texto + "01310100</td>"
-                                     << texto + "01310100</td>";
+                                     << textoCopiado + "01310100</td>";
         QTest::newRow("with a digit") << "CAST('RUA A, 10' AS CHAR(9))" << texto + "RUA A, 10</td>"
-                                      << texto + "RUA A, 10</td>";
+                                      << textoCopiado + "RUA A, 10</td>";
         QTest::newRow("memo with digits") << "CAST('012.345.678-90' AS BLOB SUB_TYPE TEXT)"
-                                          << texto + "012.345.678-90</td>" << texto + "012.345.678-90</td>";
+                                          << texto + "012.345.678-90</td>" << textoCopiado + "012.345.678-90</td>";
         QTest::newRow("no digit") << QString::fromUtf8("CAST('JOÃO' AS VARCHAR(9))") << QByteArray("<td>JO\xC3O</td>")
                                   << QByteArray("<td>JO\xC3\x83O</td>");
         QTest::newRow("marks, tab, backslash") << "CAST('a<b & \"c\"' || ASCII_CHAR(9) || '\\' AS VARCHAR(20))"
                                                << QByteArray("<td>a&lt;b &amp; &quot;c&quot;\t\\</td>")
                                                << QByteArray("<td>a&lt;b &amp; &quot;c&quot;\t\\</td>");
-        QTest::newRow("least amount") << "CAST(-0.01 AS DECIMAL(18,2))"
-                                      << "<td nowrap style=\"mso-number-format:'\\0022R$ \\0022\\#\\,\\#\\#0\\.00'\" "
-                                         "x:num=\"-0.01\" sdval=\"-0.01\" "
-                + dinheiro + "-R$ 0,01</td>"
-                                      << "<td x:num=\"-0.01\" sdval=\"-0.01\" " + geral + "-0,01</td>";
+        QTest::newRow("least amount") << "CAST(-0.01 AS DECIMAL(18,2))" << dinheiro("-0.01", "-R$ 0,01")
+                                      << numero("-0.01", "-0,01");
         QTest::newRow("largest exact amount")
-            << "CAST(9999999999999.99 AS DECIMAL(18,2))"
-            << "<td nowrap style=\"mso-number-format:'\\0022R$ \\0022\\#\\,\\#\\#0\\.00'\" x:num=\"9999999999999.99\" "
-               "sdval=\"9999999999999.99\" "
-                + dinheiro + "R$ 9.999.999.999.999,99</td>"
-            << "<td x:num=\"9999999999999.99\" sdval=\"9999999999999.99\" " + geral + "9999999999999,99</td>";
+            << "CAST(9999999999999.99 AS DECIMAL(18,2))" << dinheiro("9999999999999.99", "R$ 9.999.999.999.999,99")
+            << numero("9999999999999.99", "9999999999999,99");
         QTest::newRow("amount beyond a spreadsheet's digits")
             << "CAST(9999999999999999.99 AS DECIMAL(18,2))" << QByteArray("<td nowrap>R$ 9.999.999.999.999.999,99</td>")
             << QByteArray("<td nowrap>9999999999999999,99</td>");
-        QTest::newRow("three decimals") << "CAST(1234.567 AS NUMERIC(10,3))"
-                                        << "<td nowrap style=\"mso-number-format:'\\0022R$ \\0022\\#\\,\\#\\#0\\.00'\" "
-                                           "x:num=\"1234.567\" sdval=\"1234.567\" "
-                + dinheiro + "R$ 1.234,57</td>"
-                                        << "<td x:num=\"1234.567\" sdval=\"1234.567\" " + geral + "1234,567</td>";
+        QTest::newRow("three decimals") << "CAST(1234.567 AS NUMERIC(10,3))" << dinheiro("1234.567", "R$ 1.234,57")
+                                        << numero("1234.567", "1234,567");
         QTest::newRow("null amount") << "CAST(NULL AS DECIMAL(18,2))" << QByteArray("<td>-</td>")
                                      << QByteArray("<td></td>");
         QTest::newRow("first common day")
             << "CAST('1900-03-01' AS DATE)"
             << QByteArray("<td nowrap style=\"mso-number-format:'dd\\/mm\\/yyyy'\" x:num=\"61\" sdval=\"61\" "
                           "sdnum=\"1033;1046;DD/MM/AAAA\">01/03/1900</td>")
-            << QByteArray("<td nowrap style=\"mso-number-format:'dd\\/mm\\/yyyy'\" x:num=\"61\" sdval=\"61\" "
-                          "sdnum=\"1033;1046;DD/MM/AAAA\">01/03/1900</td>");
+            << QByteArray("<td sdval=\"61\" sdnum=\"1033;1046;DD/MM/AAAA\">01/03/1900</td>");
         QTest::newRow("day before it") << "CAST('1900-02-28' AS DATE)" << QByteArray("<td nowrap>28/02/1900</td>")
                                        << QByteArray("<td nowrap>28/02/1900</td>");
         QTest::newRow("integer") << "CAST(7 AS INTEGER)" << QByteArray("<td>7</td>") << QByteArray("<td>7</td>");
@@ -380,18 +377,17 @@ private slots:
                                    "2\t\t\t\r\n"
                                    "3\t\t-0,5\t\"linha 1\r\nlinha 2\"\r\n"));
         QCOMPARE(conteudo.html,
-                 QByteArray(
-                     "<html xmlns:x=\"urn:schemas-microsoft-com:office:excel\"> <head> <meta charset=\"utf-8\"> "
-                     "</head>\r\n<body>\r\n<table>\r\n"
-                     "<tr>\r\n<td>CODIGO</td>\r\n<td>NOME</td>\r\n<td>SALDO</td>\r\n<td>OBS</td>\r\n</tr>\r\n"
-                     "<tr>\r\n<td>1</td>\r\n<td>JO\xC3\x83O &amp; &lt;FILHOS&gt;</td>\r\n"
-                     "<td x:num=\"1234.50\" sdval=\"1234.50\" sdnum=\"1033;1046;General\">1234,5</td>\r\n"
-                     "<td>diz &quot;oi&quot;</td>\r\n</tr>\r\n"
-                     "<tr>\r\n<td>2</td>\r\n<td></td>\r\n<td></td>\r\n<td></td>\r\n</tr>\r\n"
-                     "<tr>\r\n<td>3</td>\r\n<td></td>\r\n"
-                     "<td x:num=\"-0.50\" sdval=\"-0.50\" sdnum=\"1033;1046;General\">-0,5</td>\r\n"
-                     "<td style=\"mso-number-format:'\\@'\" sdnum=\"1033;1046;@\">linha 1\r\nlinha 2</td>\r\n</tr>\r\n"
-                     "</table>\r\n</body></html>\r\n"));
+                 QByteArray("<html xmlns:x=\"urn:schemas-microsoft-com:office:excel\"> <head> <meta charset=\"utf-8\"> "
+                            "</head>\r\n<body>\r\n<table>\r\n"
+                            "<tr>\r\n<td>CODIGO</td>\r\n<td>NOME</td>\r\n<td>SALDO</td>\r\n<td>OBS</td>\r\n</tr>\r\n"
+                            "<tr>\r\n<td>1</td>\r\n<td>JO\xC3\x83O &amp; &lt;FILHOS&gt;</td>\r\n"
+                            "<td sdval=\"1234.50\" sdnum=\"1033;1046;General\">1234,5</td>\r\n"
+                            "<td>diz &quot;oi&quot;</td>\r\n</tr>\r\n"
+                            "<tr>\r\n<td>2</td>\r\n<td></td>\r\n<td></td>\r\n<td></td>\r\n</tr>\r\n"
+                            "<tr>\r\n<td>3</td>\r\n<td></td>\r\n"
+                            "<td sdval=\"-0.50\" sdnum=\"1033;1046;General\">-0,5</td>\r\n"
+                            "<td sdnum=\"1033;1046;@\">linha 1\r\nlinha 2</td>\r\n</tr>\r\n"
+                            "</table>\r\n</body></html>\r\n"));
         QCOMPARE(Transferencia(Campos({"CODIGO", "UF"}), {2, -1, 0}, false), QStringLiteral("3\tRJ\r\n1\tSP\r\n"));
     }
 
