@@ -395,6 +395,7 @@ constexpr FormasDasCelulas NoRelatorio {
 constexpr FormasDasCelulas NaTransferencia {{"<td sdval=\"", false, "1033;1046;General"},
                                             {"<td sdval=\"", false, "1033;1046;DD/MM/AAAA"},
                                             "<td sdnum=\"1033;1046;@\">"};
+// Excel reads x:num in its own namespace.
 constexpr std::string_view InicioDoHtml = "<html xmlns:x=\"urn:schemas-microsoft-com:office:excel\"> <head> ";
 
 // A spreadsheet's number holds fifteen digits: a larger amount would show another
@@ -629,13 +630,11 @@ private:
     QByteArray espaco_;
 };
 
-// The head of an HTML document up to its title, with the page's style when there is one.
-void InicioHtml(QByteArray& destino, QByteArrayView codificacao, QByteArrayView estiloDaPagina)
+// The head of the HTML report up to its title, with the page's style when there is one.
+void InicioHtml(QByteArray& destino, QByteArrayView estiloDaPagina)
 {
     destino.append(InicioDoHtml.data(), qsizetype(InicioDoHtml.size()));
-    destino += "<meta charset=\"";
-    destino += codificacao;
-    destino += "\"> ";
+    destino += "<meta charset=\"windows-1252\"> ";
     if (!estiloDaPagina.isEmpty()) {
         destino += "<style>";
         destino += estiloDaPagina;
@@ -676,7 +675,7 @@ void EscreverHtml(QIODevice& destino, const dataset::ClientDataSet& dados, const
     QByteArray& bloco = saida.bloco();
     const QByteArray estiloDaPagina
         = pagina == PaginaHtml::A4 ? EstiloDaPaginaA4(LargurasMinimas(campos, dados.RecordCount())) : QByteArray();
-    InicioHtml(bloco, "windows-1252", estiloDaPagina);
+    InicioHtml(bloco, estiloDaPagina);
     bloco += "<title>";
     AcrescentarEscapado(bloco, tabela);
     saida.Linha("</title></head>");
@@ -749,8 +748,7 @@ AreaTransferencia ConteudoAreaTransferencia(const std::vector<const dataset::Fie
                                             const ProgressoRelatorio& progresso)
 {
     AreaTransferencia conteudo;
-    InicioHtml(conteudo.html, "utf-8", {});
-    conteudo.html += "</head>\r\n<body>\r\n<table>\r\n";
+    conteudo.html = "<html> <head> <meta charset=\"utf-8\"> </head>\r\n<body>\r\n<table>\r\n";
     if (comTitulos) {
         QStringList titulos;
         conteudo.html += "<tr>\r\n";

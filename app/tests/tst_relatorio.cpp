@@ -377,8 +377,7 @@ private slots:
                                    "2\t\t\t\r\n"
                                    "3\t\t-0,5\t\"linha 1\r\nlinha 2\"\r\n"));
         QCOMPARE(conteudo.html,
-                 QByteArray("<html xmlns:x=\"urn:schemas-microsoft-com:office:excel\"> <head> <meta charset=\"utf-8\"> "
-                            "</head>\r\n<body>\r\n<table>\r\n"
+                 QByteArray("<html> <head> <meta charset=\"utf-8\"> </head>\r\n<body>\r\n<table>\r\n"
                             "<tr>\r\n<td>CODIGO</td>\r\n<td>NOME</td>\r\n<td>SALDO</td>\r\n<td>OBS</td>\r\n</tr>\r\n"
                             "<tr>\r\n<td>1</td>\r\n<td>JO\xC3\x83O &amp; &lt;FILHOS&gt;</td>\r\n"
                             "<td sdval=\"1234.50\" sdnum=\"1033;1046;General\">1234,5</td>\r\n"
