@@ -882,7 +882,7 @@ void TfrmForm::ExportarparaTXT1Click()
     const QString arquivo = ArquivoRelatorio(TabelaAberta(), QStringLiteral("txt"));
     TProgressoExportacao progresso(this, TituloExportacao);
     ExportarTxt(*DS.DataSet(), arquivo, Aviso(progresso));
-    sys::OpenDocument(arquivo);
+    AbrirRelatorio(arquivo);
 }
 
 void TfrmForm::CopiarparareadeTransferncia1Click()
@@ -894,11 +894,8 @@ void TfrmForm::CopiarparareadeTransferncia1Click()
 
 void TfrmForm::ExportarparaXLSX1Click()
 {
-    std::vector<int> larguras;
-    for (int coluna = 0; coluna < DBGrid1->dataModel()->columnCount(); ++coluna)
-        larguras.push_back(DBGrid1->columnWidth(coluna));
     TProgressoExportacao progresso(this, TituloExportacao);
-    ExportarXlsx(*DS.DataSet(), TabelaAberta(), larguras, Aviso(progresso));
+    ExportarXlsx(*DS.DataSet(), TabelaAberta(), Aviso(progresso));
 }
 
 void TfrmForm::CopyGrid(dbctrls::DBGrid* grid, bool titulos)
@@ -914,7 +911,9 @@ void TfrmForm::CopyGrid(dbctrls::DBGrid* grid, bool titulos)
     dados->DisableControls();
     const auto religar = qScopeGuard([dados] { dados->EnableControls(); });
     TProgressoExportacao progresso(this, QStringLiteral("Copiando os Registros"));
-    sys::SetClipboardText(TextoAreaTransferencia(campos, marcados.Positions(), titulos, Aviso(progresso)));
+    const AreaTransferencia conteudo
+        = ConteudoAreaTransferencia(campos, marcados.Positions(), titulos, Aviso(progresso));
+    sys::SetClipboardTextAndHtml(conteudo.texto, conteudo.html);
 }
 
 // Search and forced deletion --------------------------------------------------

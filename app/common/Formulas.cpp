@@ -63,7 +63,9 @@ void Confirma(const QString& legenda, const QString& texto)
 
 QString ArquivoRelatorio(const QString& tabela, const QString& extensao)
 {
-    return Estado().CaminhoApp + QStringLiteral("Relatorios/") + tabela.trimmed() + QLatin1Char('.') + extensao;
+    // A quoted table name may hold a slash, which no file name can.
+    const QString nome = tabela.trimmed().replace(QLatin1Char('/'), QLatin1Char('_'));
+    return Estado().CaminhoApp + QStringLiteral("Relatorios/") + nome + QLatin1Char('.') + extensao;
 }
 
 void ExportarHtml(dataset::ClientDataSet& dados, const QString& tabela, const QString& extensao,
@@ -71,10 +73,11 @@ void ExportarHtml(dataset::ClientDataSet& dados, const QString& tabela, const QS
 {
     dados.CheckActive();
     const QString arquivo = ArquivoRelatorio(tabela, extensao);
-    GravarComControlesDesligados(dados, arquivo, [&](QIODevice& destino) {
-        EscreverHtml(destino, dados, tabela.trimmed(), progresso);
-    });
-    sys::OpenDocument(arquivo);
+    // The ".doc" is the one a word processor prints.
+    const PaginaHtml pagina = extensao == QLatin1String("doc") ? PaginaHtml::A4 : PaginaHtml::Tela;
+    GravarComControlesDesligados(
+        dados, arquivo, [&](QIODevice& destino) { EscreverHtml(destino, dados, tabela.trimmed(), progresso, pagina); });
+    AbrirRelatorio(arquivo);
 }
 
 void ExportarTxt(dataset::ClientDataSet& dados, const QString& arquivo, const ProgressoRelatorio& progresso)

@@ -29,13 +29,14 @@ bool ValidaCNPJ(const QString& texto);
 void Confirma(const QString& legenda, const QString& texto);
 
 // Where the reports of table `tabela` go: the program folder's "Relatorios/",
-// the name without surrounding blanks, a dot and `extensao`.
+// the name without surrounding blanks (a slash in it as "_"), a dot and `extensao`.
 QString ArquivoRelatorio(const QString& tabela, const QString& extensao);
 
 // Writes the HTML report of the data set's records (see EscreverHtml) to
-// ArquivoRelatorio(tabela, extensao), replacing an earlier one, and asks the desktop
-// to open it. A write that fails leaves the earlier report as it was, opens nothing
-// and throws; the current record and the data set's controls are as before in every case.
+// ArquivoRelatorio(tabela, extensao), replacing an earlier one, laid out for an A4
+// page when `extensao` is "doc", and asks the desktop to open it (AbrirRelatorio).
+// A write that fails leaves the earlier report as it was, opens nothing and throws;
+// the current record and the data set's controls are as before in every case.
 void ExportarHtml(dataset::ClientDataSet& dados, const QString& tabela, const QString& extensao,
                   const ProgressoRelatorio& progresso = {});
 

@@ -6,7 +6,6 @@
 #include "sys/Exception.h"
 #include "sys/FileError.h"
 #include "sys/Formats.h"
-#include "sys/Processes.h"
 
 #include <xlsxwriter.h>
 
@@ -22,6 +21,11 @@ namespace {
 
 constexpr int RegistrosEntreAvisos = 1024;
 constexpr int MaiorTexto = 32767;  // what a spreadsheet cell holds
+constexpr int MaiorNomeDeFolha = 31;
+// Column widths, in widths of a digit of the sheet's font: capitals and the bold
+// titles are wider than a digit, and a cell has a margin; memos wrap within their
+// narrower limit.
+constexpr double LarguraDaLetra = 1.2, MargemDaCelula = 1.5, MaiorLargura = 100, MaiorLarguraDeMemo = 50;
 
 struct Formatos {
     lxw_format* titulo;
@@ -29,6 +33,7 @@ struct Formatos {
     lxw_format* data;
     lxw_format* dataHora;
     lxw_format* hora;
+    lxw_format* memo;
 };
 
 lxw_format* NovoFormato(lxw_workbook* pasta, const char* numeros)
@@ -40,10 +45,11 @@ lxw_format* NovoFormato(lxw_workbook* pasta, const char* numeros)
 
 Formatos FormatosDe(lxw_workbook* pasta)
 {
-    Formatos f{workbook_add_format(pasta), NovoFormato(pasta, "\"R$ \"#,##0.00;-\"R$ \"#,##0.00"),
-               NovoFormato(pasta, "dd/mm/yyyy"), NovoFormato(pasta, "dd/mm/yyyy hh:mm:ss"),
-               NovoFormato(pasta, "hh:mm:ss")};
+    Formatos f {workbook_add_format(pasta),       NovoFormato(pasta, "\"R$ \"#,##0.00;-\"R$ \"#,##0.00"),
+                NovoFormato(pasta, "dd/mm/yyyy"), NovoFormato(pasta, "dd/mm/yyyy hh:mm:ss"),
+                NovoFormato(pasta, "hh:mm:ss"),   workbook_add_format(pasta)};
     format_set_bold(f.titulo);
+    format_set_text_wrap(f.memo);
     return f;
 }
 
@@ -99,8 +105,9 @@ lxw_error Celula(lxw_worksheet* folha, lxw_row_t linha, lxw_col_t coluna, const 
     }
     case FieldType::Blob: return LXW_NO_ERROR;
     default:
-        return worksheet_write_string(folha, linha, coluna, campo.AsStringAt(registro).left(MaiorTexto).toUtf8().constData(),
-                                      nullptr);
+        return worksheet_write_string(folha, linha, coluna,
+                                      campo.AsStringAt(registro).left(MaiorTexto).toUtf8().constData(),
+                                      campo.DataType() == FieldType::Memo ? f.memo : nullptr);
     }
 }
 
@@ -122,15 +129,44 @@ void ConferirGravacao(lxw_error erro, const QString& arquivo)
             numero);
 }
 
-void EscreverFolha(lxw_workbook* pasta, const dataset::ClientDataSet& dados, const std::vector<int>& larguras,
+// The characters of the longest line of a text.
+qsizetype LinhaMaisLonga(const QString& texto)
+{
+    qsizetype maior = 0;
+    for (const QStringView linha : QStringView(texto).split(u'\n'))
+        maior = std::max(maior, linha.size());
+    return maior;
+}
+
+// How many characters the cell shows: money in its own form, the text (its longest
+// line) otherwise; nothing for a null or a binary value.
+qsizetype LetrasDaCelula(const dataset::Field& campo, int registro)
+{
+    using dataset::FieldType;
+    if (campo.IsNullAt(registro) || campo.DataType() == FieldType::Blob)
+        return 0;
+    if (campo.DataType() == FieldType::BCD)
+        return sys::formats().money(campo.AsUnitsAt(registro, campo.Digits()), campo.Digits()).size();
+    return LinhaMaisLonga(campo.AsStringAt(registro));
+}
+
+double LarguraDaColuna(const dataset::Field& campo, qsizetype letras)
+{
+    const double maior = campo.DataType() == dataset::FieldType::Memo ? MaiorLarguraDeMemo : MaiorLargura;
+    return std::min(maior, double(letras) * LarguraDaLetra + MargemDaCelula);
+}
+
+void EscreverFolha(lxw_workbook* pasta, const dataset::ClientDataSet& dados, const QString& tabela,
                    const ProgressoRelatorio& progresso, const QString& arquivo)
 {
-    lxw_worksheet* folha = workbook_add_worksheet(pasta, nullptr);
+    lxw_worksheet* folha = workbook_add_worksheet(pasta, NomeDaFolha(tabela).toUtf8().constData());
+    if (!folha)
+        throw sys::Exception(QStringLiteral("Erro ao gravar a planilha %1").arg(arquivo));
     const Formatos f = FormatosDe(pasta);
     const std::vector<dataset::Field*>& campos = dados.Fields();
+    std::vector<qsizetype> letras(campos.size());
     for (lxw_col_t c = 0; c < campos.size(); ++c) {
-        if (c < larguras.size() && larguras[c] > 0)
-            Conferir(worksheet_set_column_pixels(folha, c, c, std::uint32_t(larguras[c]), nullptr), arquivo);
+        letras[c] = LinhaMaisLonga(campos[c]->FieldName());
         Conferir(worksheet_write_string(folha, 0, c, campos[c]->FieldName().toUtf8().constData(), f.titulo), arquivo);
     }
     worksheet_freeze_panes(folha, 1, 0);
@@ -138,15 +174,48 @@ void EscreverFolha(lxw_workbook* pasta, const dataset::ClientDataSet& dados, con
     for (int registro = 0; registro < total; ++registro) {
         if (progresso && registro % RegistrosEntreAvisos == 0 && !progresso(registro, total))
             throw sys::EAbort();
-        for (lxw_col_t c = 0; c < campos.size(); ++c)
+        for (lxw_col_t c = 0; c < campos.size(); ++c) {
             Conferir(Celula(folha, lxw_row_t(registro + 1), c, *campos[c], registro, f), arquivo);
+            letras[c] = std::max(letras[c], LetrasDaCelula(*campos[c], registro));
+        }
+    }
+    // The widths go into the file at its close, so they can follow the rows.
+    for (lxw_col_t c = 0; c < campos.size(); ++c) {
+        const bool memo = campos[c]->DataType() == dataset::FieldType::Memo;
+        Conferir(worksheet_set_column(folha, c, c, LarguraDaColuna(*campos[c], letras[c]), memo ? f.memo : nullptr),
+                 arquivo);
     }
 }
 
 } // namespace
 
-void ExportarXlsx(dataset::ClientDataSet& dados, const QString& tabela, const std::vector<int>& larguras,
-                  const ProgressoRelatorio& progresso)
+QString NomeDaFolha(const QString& tabela)
+{
+    QString nome = tabela.trimmed();
+    for (QChar& c : nome)
+        if (QStringView(u":\\/?*[]").contains(c))
+            c = u'_';
+    const auto semApostrofos = [&nome] {
+        while (nome.startsWith(u'\''))
+            nome.remove(0, 1);
+        while (nome.endsWith(u'\''))
+            nome.chop(1);
+    };
+    semApostrofos();
+    if (nome.size() > MaiorNomeDeFolha) {
+        nome.truncate(MaiorNomeDeFolha);
+        if (nome.back().isHighSurrogate())
+            nome.chop(1);
+        semApostrofos();
+    }
+    if (nome.isEmpty())
+        return QStringLiteral("Planilha1");
+    if (nome.compare(QLatin1String("History"), Qt::CaseInsensitive) == 0)
+        nome += u'_';  // a name Excel keeps for itself
+    return nome;
+}
+
+void ExportarXlsx(dataset::ClientDataSet& dados, const QString& tabela, const ProgressoRelatorio& progresso)
 {
     dados.CheckActive();
     const QString arquivo = ArquivoRelatorio(tabela, QStringLiteral("xlsx"));
@@ -179,7 +248,7 @@ void ExportarXlsx(dataset::ClientDataSet& dados, const QString& tabela, const st
         auto fechar = qScopeGuard([pasta] { workbook_close(pasta); });
         dados.DisableControls();
         const auto religar = qScopeGuard([&dados] { dados.EnableControls(); });
-        EscreverFolha(pasta, dados, larguras, progresso, arquivo);
+        EscreverFolha(pasta, dados, tabela, progresso, arquivo);
         fechar.dismiss();
         errno = 0;
         ConferirGravacao(workbook_close(pasta), arquivo);
@@ -190,5 +259,5 @@ void ExportarXlsx(dataset::ClientDataSet& dados, const QString& tabela, const st
             QStringLiteral("Erro ao gravar a planilha %1: %2").arg(arquivo, sys::systemErrorText(numero)), numero);
     }
     parcial.setAutoRemove(false);
-    sys::OpenDocument(arquivo);
+    AbrirRelatorio(arquivo);
 }

@@ -3,18 +3,23 @@
 #include "common/TextosDasDatas.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/Field.h"
+#include "sys/Dialogs.h"
 #include "sys/Exception.h"
 #include "sys/FileError.h"
 #include "sys/Formats.h"
+#include "sys/Processes.h"
 
+#include <QApplication>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <algorithm>
 #include <array>
-#include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <future>
+#include <numeric>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -114,20 +119,103 @@ void AcrescentarEscapado(QByteArray& destino, const Texto& texto, std::string_vi
     destino.resize(fim - destino.constData());
 }
 
-// Latin-1 bytes appended as Windows-1252: only 0x80 to 0x9F differ (control characters
-// in Latin-1).
-void AcrescentarDeLatin1(QByteArray& destino, QByteArrayView latin1)
+// Where a text's bytes come from when they are written as UTF-8.
+enum class Origem { Latin1, Utf8 };
+
+// Bytes that go into UTF-8 unchanged: ASCII from Latin-1, every byte of UTF-8; the
+// escaped characters and the line ends aside, which the writers treat.
+template <Origem origem> constexpr std::array<bool, 256> PassamAoUtf8(std::string_view tratados)
 {
-    const auto controle = [](char b) { return (b & 0xE0) == 0x80; };
-    bool algum = false;  // looked for in one pass without a branch, as almost no text has one
-    for (const char b : latin1)
-        algum |= controle(b);
+    std::array<bool, 256> tabela {};
+    for (int b = 0; b < 256; ++b)
+        tabela[std::size_t(b)]
+            = (origem == Origem::Utf8 || b < 0x80) && tratados.find(char(b)) == std::string_view::npos;
+    return tabela;
+}
+
+// A Latin-1 byte as UTF-8 at `p`.
+char* Utf8DeLatin1(char* p, char b)
+{
+    const auto c = static_cast<unsigned char>(b);
+    if (c < 0x80) {
+        *p++ = b;
+    } else {
+        *p++ = char(0xC0 | (c >> 6));
+        *p++ = char(0x80 | (c & 0x3F));
+    }
+    return p;
+}
+
+template <Origem origem> char* UmByte(char* p, char b)
+{
+    if constexpr (origem == Origem::Latin1)
+        return Utf8DeLatin1(p, b);
+    *p = b;
+    return p + 1;
+}
+
+// The bytes written as UTF-8 at `p`, at most six bytes each: the runs that pass go over
+// whole, every other byte through `tratar`.
+template <Origem origem, typename Tratar>
+char* EmUtf8(char* p, QByteArrayView bytes, const std::array<bool, 256>& passam, const Tratar& tratar)
+{
+    const char* de = bytes.begin();
+    while (de != bytes.end()) {
+        const char* ate = std::find_if(de, bytes.end(), [&passam](char b) { return !passam[Codigo(b)]; });
+        p = Copiado(p, std::string_view(de, std::size_t(ate - de)));
+        if (ate == bytes.end())
+            break;
+        if (!tratar(p, ate, bytes.end()))
+            p = UmByte<origem>(p, *ate);
+        de = ate + 1;
+    }
+    return p;
+}
+
+// `bytes` escaped as UTF-8 between `antes` and `depois`, written at the end of `destino` in one go.
+template <Origem origem>
+void AcrescentarEscapadoUtf8(QByteArray& destino, QByteArrayView bytes, std::string_view antes = {},
+                             std::string_view depois = {})
+{
+    static constexpr std::array<bool, 256> passam = PassamAoUtf8<origem>("&<>\"");
     const qsizetype inicio = destino.size();
-    destino.append(latin1);
-    if (algum)
-        for (char* p = destino.data() + inicio; p != destino.data() + destino.size(); ++p)
-            if (controle(*p))
-                *p = ByteWindows1252(Codigo(*p));
+    destino.resize(inicio + qsizetype(antes.size() + 6 * std::size_t(bytes.size()) + depois.size()));
+    char* const fim = Copiado(EmUtf8<origem>(Copiado(destino.data() + inicio, antes), bytes, passam,
+                                             [](char*& p, const char* b, const char*) {
+                                                 const std::string_view escape = Escape(Codigo(*b));
+                                                 p = Copiado(p, escape);
+                                                 return !escape.empty();
+                                             }),
+                              depois);
+    destino.resize(fim - destino.constData());
+}
+
+// `bytes` as UTF-8 at the end of `destino`, every line end inside (CR LF, a bare LF or
+// a bare CR) written as the reports' CR LF.
+template <Origem origem> void AcrescentarUtf8(QByteArray& destino, QByteArrayView bytes)
+{
+    static constexpr std::array<bool, 256> passam = PassamAoUtf8<origem>("\r\n");
+    bool algum = false;  // looked for in one pass without a branch, as almost no text has one
+    for (const char b : bytes)
+        algum |= !passam[Codigo(b)];
+    if (!algum) {
+        destino.append(bytes);
+        return;
+    }
+    const qsizetype inicio = destino.size();
+    destino.resize(inicio + 2 * bytes.size());
+    const char* pulado = nullptr;  // the LF of a CR LF already written
+    char* const fim = EmUtf8<origem>(destino.data() + inicio, bytes, passam,
+                                     [&pulado](char*& p, const char* b, const char* fimDoTexto) {
+                                         if (*b != '\r' && *b != '\n')
+                                             return false;
+                                         if (b != pulado)
+                                             p = Copiado(p, "\r\n");
+                                         if (*b == '\r' && b + 1 != fimDoTexto && b[1] == '\n')
+                                             pulado = b + 1;
+                                         return true;
+                                     });
+    destino.resize(fim - destino.constData());
 }
 
 // Bytes gathered in blocks and sent to the device; a refused write is the system's error.
@@ -160,8 +248,11 @@ public:
 private:
     void Escrever(const QByteArray& bytes)
     {
-        if (!bytes.isEmpty() && destino_.write(bytes) != bytes.size())
-            throw sys::Exception(QStringLiteral("Erro ao gravar o relatório: ") + destino_.errorString());
+        for (qsizetype de = 0; de < bytes.size(); de += TamanhoDoBloco) {
+            const qsizetype tamanho = std::min(TamanhoDoBloco, bytes.size() - de);
+            if (destino_.write(bytes.constData() + de, tamanho) != tamanho)
+                throw sys::Exception(QStringLiteral("Erro ao gravar o relatório: ") + destino_.errorString());
+        }
     }
 
     QIODevice& destino_;
@@ -275,17 +366,200 @@ std::optional<QByteArrayView> TextoHtml(TextosDoCampo& coluna, int registro, QBy
     return coluna.Dinheiro(registro, espaco);
 }
 
+// What a spreadsheet reads beside a cell's text. LibreOffice reads `sdval`, the value
+// written with a point, in the language of sdnum's first number (1033, English) and
+// shows it in the format after the second (1046, Brazilian Portuguese), which has to be
+// one of that language's own formats: any other leaves the number unformatted. Excel
+// reads x:num and the cell's own mso-number-format. That format stays in the cell's
+// style attribute: LibreOffice takes it from a class of the head's style too, read as
+// English, and would then show "R$ 1,234.50".
+struct FormaDoValor {
+    std::string_view abertura;  // the tag up to the value
+    bool paraExcel;             // the value goes to x:num first, then to sdval
+    std::string_view sdnum;
+};
+
+// How a use of the HTML cells writes each kind.
+struct FormasDasCelulas {
+    FormaDoValor dinheiro;
+    FormaDoValor data;
+    std::string_view texto;  // a text that a spreadsheet would read as a number or a date
+};
+
+// The report, for LibreOffice and Excel alike; amounts and dates never broken.
+constexpr FormasDasCelulas NoRelatorio {
+    {"<td nowrap style=\"mso-number-format:'\\0022R$ \\0022\\#\\,\\#\\#0\\.00'\" x:num=\"", true,
+     "1033;1046;R$ #.##0,00;-R$ #.##0,00"},
+    {"<td nowrap style=\"mso-number-format:'dd\\/mm\\/yyyy'\" x:num=\"", true, "1033;1046;DD/MM/AAAA"},
+    "<td style=\"mso-number-format:'\\@'\" sdnum=\"1033;1046;@\">"};
+// The clipboard, for the programs of this desktop; an amount shown as its plain text is.
+constexpr FormasDasCelulas NaTransferencia {{"<td sdval=\"", false, "1033;1046;General"},
+                                            {"<td sdval=\"", false, "1033;1046;DD/MM/AAAA"},
+                                            "<td sdnum=\"1033;1046;@\">"};
+// Excel reads x:num in its own namespace.
+constexpr std::string_view InicioDoHtml = "<html xmlns:x=\"urn:schemas-microsoft-com:office:excel\"> <head> ";
+
+// A spreadsheet's number holds fifteen digits: a larger amount would show another
+// amount, so it stays text only.
+constexpr std::int64_t MaiorValorExato = 1'000'000'000'000'000;
+// Spreadsheets count days from 30/12/1899 (Julian day 2415019); they agree on the count
+// from 01/03/1900 on (Excel takes 1900 for a leap year) and Excel has none before.
+constexpr qint64 DiaZeroDasPlanilhas = 2415019;
+constexpr qint64 PrimeiroDiaComum = 61;
+
+// `unidades` (with `casas` decimals) written with a point, as the attributes take it.
+std::string_view ValorComPonto(std::array<char, 24>& espaco, std::int64_t unidades, int casas)
+{
+    const bool negativo = unidades < 0;
+    std::uint64_t resto = negativo ? 0 - std::uint64_t(unidades) : std::uint64_t(unidades);
+    char* const fim = espaco.data() + espaco.size();
+    char* p = fim;
+    for (int casa = 0; casa < casas; ++casa, resto /= 10)
+        *--p = char('0' + resto % 10);
+    if (casas > 0)
+        *--p = '.';
+    do
+        *--p = char('0' + resto % 10);
+    while ((resto /= 10) > 0);
+    if (negativo)
+        *--p = '-';
+    return std::string_view(p, std::size_t(fim - p));
+}
+
+// Room for a cell's opening tag.
+using Abertura = std::array<char, 192>;
+
+char* ComValor(char* p, const FormaDoValor& forma, std::string_view valor)
+{
+    p = Copiado(Copiado(p, forma.abertura), valor);
+    if (forma.paraExcel)
+        p = Copiado(Copiado(p, "\" sdval=\""), valor);
+    return Copiado(Copiado(Copiado(p, "\" sdnum=\""), forma.sdnum), "\">");
+}
+
+template <typename Texto> bool TemDigito(const Texto& texto)
+{
+    return std::any_of(texto.begin(), texto.end(), [](auto c) { return c >= u'0' && c <= u'9'; });
+}
+
+// The opening tag of a cell that holds `texto`, written in `espaco` in the forms of
+// `formas`: an amount or a date with its value, a text with a digit (a code, a CEP, a
+// document number) marked as text so that leading zeros stay, any other plain.
+template <typename Texto>
+std::string_view AberturaDaCelula(Abertura& espaco, const dataset::Field& campo, int registro,
+                                  const FormasDasCelulas& formas, const Texto& texto)
+{
+    using dataset::FieldType;
+    std::array<char, 24> numero;
+    char* const inicio = espaco.data();
+    switch (campo.DataType()) {
+    case FieldType::BCD: {
+        const std::int64_t unidades = campo.AsUnitsAt(registro, campo.Digits());
+        if (unidades <= -MaiorValorExato || unidades >= MaiorValorExato)
+            return "<td nowrap>";
+        const char* fim = ComValor(inicio, formas.dinheiro, ValorComPonto(numero, unidades, campo.Digits()));
+        return std::string_view(inicio, std::size_t(fim - inicio));
+    }
+    case FieldType::Date: {
+        const qint64 dia = campo.AsDateAt(registro).toJulianDay() - DiaZeroDasPlanilhas;
+        if (dia < PrimeiroDiaComum)
+            return "<td nowrap>";
+        const char* fim = ComValor(inicio, formas.data, ValorComPonto(numero, dia, 0));
+        return std::string_view(inicio, std::size_t(fim - inicio));
+    }
+    case FieldType::String:
+    case FieldType::FixedChar:
+    case FieldType::WideString:
+    case FieldType::Memo: return TemDigito(texto) ? formas.texto : "<td>";
+    default: return "<td>";
+    }
+}
+
 // `espaco` is room for the cell's text, kept from cell to cell.
 void CelulaHtml(QByteArray& destino, TextosDoCampo& coluna, int registro, QByteArray& espaco)
 {
-    constexpr std::string_view antes = "<td>", depois = "</td>\r\n";
-    const std::optional<QByteArrayView> texto = TextoHtml(coluna, registro, espaco);
-    if (!texto)
-        AcrescentarEscapado(destino, coluna.Texto(registro), antes, depois);
-    else if (texto->isEmpty())
-        destino += "<td>-</td>\r\n";
-    else
-        AcrescentarEscapado(destino, *texto, antes, depois);
+    constexpr std::string_view depois = "</td>\r\n";
+    Abertura abertura;
+    if (const std::optional<QByteArrayView> texto = TextoHtml(coluna, registro, espaco)) {
+        if (texto->isEmpty()) {
+            destino += "<td>-</td>\r\n";
+            return;
+        }
+        AcrescentarEscapado(destino, *texto, AberturaDaCelula(abertura, coluna.campo(), registro, NoRelatorio, *texto),
+                            depois);
+    } else {
+        const QString outro = coluna.Texto(registro);
+        AcrescentarEscapado(destino, outro, AberturaDaCelula(abertura, coluna.campo(), registro, NoRelatorio, outro),
+                            depois);
+    }
+}
+
+// A cell of the clipboard's table: the clipboard text's cell, in UTF-8.
+template <Origem origem, typename Texto>
+void CelulaHtmlTransferencia(QByteArray& html, const dataset::Field& campo, int registro, const Texto& texto,
+                             QByteArrayView bytes)
+{
+    constexpr std::string_view depois = "</td>\r\n";
+    if (bytes.isEmpty()) {
+        html += "<td></td>\r\n";
+        return;
+    }
+    Abertura abertura;
+    AcrescentarEscapadoUtf8<origem>(html, bytes, AberturaDaCelula(abertura, campo, registro, NaTransferencia, texto),
+                                    depois);
+}
+
+// The longest run of a text that a line cannot break: the text itself, or its longest word.
+template <typename Texto> qsizetype Inquebravel(const Texto& texto, bool inteiro)
+{
+    if (inteiro)
+        return texto.size();
+    qsizetype maior = 0, atual = 0;
+    for (const auto c : texto) {
+        const bool branco = c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+        atual = branco ? 0 : atual + 1;
+        maior = std::max(maior, atual);
+    }
+    return maior;
+}
+
+// The narrowest each column of the HTML report can be laid out, in characters: its
+// title, and in every record an amount or a date whole (they are never broken), the
+// longest word of any other text.
+std::vector<qsizetype> LargurasMinimas(const std::vector<const dataset::Field*>& campos, int total)
+{
+    std::vector<qsizetype> larguras;
+    QByteArray espaco;
+    for (const dataset::Field* campo : campos) {
+        TextosDoCampo coluna(*campo);
+        const bool inteiro
+            = campo->DataType() == dataset::FieldType::BCD || campo->DataType() == dataset::FieldType::Date;
+        qsizetype largura = Inquebravel(campo->FieldName(), false);
+        for (int registro = 0; registro < total; ++registro) {
+            const std::optional<QByteArrayView> texto = TextoHtml(coluna, registro, espaco);
+            largura = std::max(largura,
+                               texto ? Inquebravel(*texto, inteiro) : Inquebravel(coluna.Texto(registro), inteiro));
+        }
+        larguras.push_back(largura);
+    }
+    return larguras;
+}
+
+// The page of the ".doc" report: A4 landscape with 1 cm margins, and the table's font
+// made as much smaller than Writer's 12 pt as the narrowest layout needs to fit the
+// page's 27.7 cm (785 pt), estimated from a capital's width in Writer's serif (0.72 of
+// the size) and a cell's borders and padding; never below 5 pt.
+QByteArray EstiloDaPaginaA4(const std::vector<qsizetype>& larguras)
+{
+    constexpr double LarguraUtil = 785, Borda = 8, Letra = 12, MenorLetra = 5, LarguraDaLetra = 0.72;
+    QByteArray estilo = "@page { size: 29.7cm 21cm; margin: 1cm }";
+    const qsizetype letras = std::accumulate(larguras.begin(), larguras.end(), qsizetype(0));
+    if (letras == 0)
+        return estilo;
+    const double cabe = (LarguraUtil - Borda * double(larguras.size())) / (LarguraDaLetra * double(letras));
+    if (cabe < Letra)
+        estilo += " td { font-size: " + QByteArray::number(std::max(MenorLetra, std::floor(cabe * 2) / 2)) + "pt }";
+    return estilo;
 }
 
 template <typename Texto>
@@ -314,28 +588,34 @@ void CelulaTransferencia(Destino& destino, const Texto& texto)
     destino += aspas;
 }
 
-// A record's cells as the clipboard takes them, joined by a tab; gathered as Latin-1
-// bytes, a text beyond Latin-1 as itself.
+// A record's cells as the clipboard takes them: joined by a tab, gathered as Latin-1
+// bytes (a text beyond Latin-1 as itself), and as a row of the clipboard's table.
 class LinhasTransferencia {
 public:
     void Registro(Colunas& colunas, int registro)
     {
+        html_ += "<tr>\r\n";
         for (std::size_t c = 0; c < colunas.size(); ++c) {
             if (c > 0)
                 latin1_ += '\t';
+            const dataset::Field& campo = colunas[c].campo();
             if (const std::optional<QByteArrayView> celula = colunas[c].Latin1(registro, espaco_)) {
                 CelulaTransferencia(latin1_, *celula);
+                CelulaHtmlTransferencia<Origem::Latin1>(html_, campo, registro, *celula, *celula);
             } else {
+                const QString texto = colunas[c].Texto(registro);
                 Passar();
-                CelulaTransferencia(texto_, colunas[c].Texto(registro));
+                CelulaTransferencia(texto_, texto);
+                CelulaHtmlTransferencia<Origem::Utf8>(html_, campo, registro, texto, texto.toUtf8());
             }
         }
         latin1_ += FimDeLinha;
+        html_ += "</tr>\r\n";
     }
-    QString Texto()
+    AreaTransferencia Conteudo()
     {
         Passar();
-        return std::move(texto_);
+        return {std::move(texto_), std::move(html_)};
     }
 
 private:
@@ -347,8 +627,21 @@ private:
 
     QString texto_;
     QByteArray latin1_;
+    QByteArray html_;
     QByteArray espaco_;
 };
+
+// The head of the HTML report up to its title, with the page's style when there is one.
+void InicioHtml(QByteArray& destino, QByteArrayView estiloDaPagina)
+{
+    destino.append(InicioDoHtml.data(), qsizetype(InicioDoHtml.size()));
+    destino += "<meta charset=\"windows-1252\"> ";
+    if (!estiloDaPagina.isEmpty()) {
+        destino += "<style>";
+        destino += estiloDaPagina;
+        destino += "</style> ";
+    }
+}
 
 } // namespace
 
@@ -376,12 +669,15 @@ bool ColunaDoHtml(const dataset::Field& campo)
 }
 
 void EscreverHtml(QIODevice& destino, const dataset::ClientDataSet& dados, const QString& tabela,
-                  const ProgressoRelatorio& progresso)
+                  const ProgressoRelatorio& progresso, PaginaHtml pagina)
 {
     const std::vector<const dataset::Field*> campos = CamposDe(dados, true);
     Saida saida(destino);
     QByteArray& bloco = saida.bloco();
-    bloco += "<html> <head> <meta charset=\"windows-1252\"> <title>";
+    const QByteArray estiloDaPagina
+        = pagina == PaginaHtml::A4 ? EstiloDaPaginaA4(LargurasMinimas(campos, dados.RecordCount())) : QByteArray();
+    InicioHtml(bloco, estiloDaPagina);
+    bloco += "<title>";
     AcrescentarEscapado(bloco, tabela);
     saida.Linha("</title></head>");
     saida.Linha("<body>");
@@ -421,8 +717,9 @@ void EscreverTxt(QIODevice& destino, const dataset::ClientDataSet& dados, const 
     const std::vector<const dataset::Field*> campos = CamposDe(dados, false);
     Saida saida(destino);
     QByteArray& bloco = saida.bloco();
+    bloco += "\xEF\xBB\xBF";  // the byte-order mark by which viewers know UTF-8
     for (const dataset::Field* campo : campos) {
-        AcrescentarWindows1252(bloco, campo->FieldName());
+        AcrescentarUtf8<Origem::Utf8>(bloco, campo->FieldName().toUtf8());
         bloco += ' ';
     }
     bloco += FimDeLinha;
@@ -434,9 +731,9 @@ void EscreverTxt(QIODevice& destino, const dataset::ClientDataSet& dados, const 
             for (int registro = de; registro < ate; ++registro) {
                 for (TextosDoCampo& coluna : colunas) {
                     if (const std::optional<QByteArrayView> texto = coluna.Latin1(registro, espaco))
-                        AcrescentarDeLatin1(linhas, *texto);
+                        AcrescentarUtf8<Origem::Latin1>(linhas, *texto);
                     else
-                        AcrescentarWindows1252(linhas, coluna.Texto(registro));
+                        AcrescentarUtf8<Origem::Utf8>(linhas, coluna.Texto(registro).toUtf8());
                     linhas += ' ';
                 }
                 linhas += FimDeLinha;
@@ -447,18 +744,26 @@ void EscreverTxt(QIODevice& destino, const dataset::ClientDataSet& dados, const 
     saida.Enviar();
 }
 
-QString TextoAreaTransferencia(const std::vector<const dataset::Field*>& campos, const std::vector<int>& posicoes,
-                               bool comTitulos, const ProgressoRelatorio& progresso)
+AreaTransferencia ConteudoAreaTransferencia(const std::vector<const dataset::Field*>& campos,
+                                            const std::vector<int>& posicoes, bool comTitulos,
+                                            const ProgressoRelatorio& progresso)
 {
-    const QLatin1String fimDeLinha("\r\n");
-    QString texto;
+    AreaTransferencia conteudo;
+    conteudo.html = "<html> <head> <meta charset=\"utf-8\"> </head>\r\n<body>\r\n<table>\r\n";
     if (comTitulos) {
         QStringList titulos;
-        for (const dataset::Field* campo : campos)
+        conteudo.html += "<tr>\r\n";
+        for (const dataset::Field* campo : campos) {
             titulos << campo->FieldName();
-        texto += titulos.join(QLatin1Char('\t')) + fimDeLinha;
+            conteudo.html += "<td>";
+            AcrescentarEscapadoUtf8<Origem::Utf8>(conteudo.html, campo->FieldName().toUtf8());
+            conteudo.html += "</td>\r\n";
+        }
+        conteudo.html += "</tr>\r\n";
+        conteudo.texto += titulos.join(QLatin1Char('\t')) + QLatin1String("\r\n");
     }
-    EmPedacos<QString>(
+    std::vector<QByteArray> tabela;  // joined once its size is known
+    EmPedacos<AreaTransferencia>(
         int(posicoes.size()), progresso, campos,
         [&posicoes](Colunas& colunas, int de, int ate) {
             LinhasTransferencia linhas;
@@ -467,10 +772,19 @@ QString TextoAreaTransferencia(const std::vector<const dataset::Field*>& campos,
                 if (registro >= 0)  // else a marked record that is gone
                     linhas.Registro(colunas, registro);
             }
-            return linhas.Texto();
+            return linhas.Conteudo();
         },
-        [&texto](QString& linhas) { texto += linhas; });
-    return texto;
+        [&conteudo, &tabela](AreaTransferencia& linhas) {
+            conteudo.texto += linhas.texto;
+            tabela.push_back(std::move(linhas.html));
+        });
+    constexpr std::string_view fim = "</table>\r\n</body></html>\r\n";
+    conteudo.html.reserve(std::accumulate(tabela.begin(), tabela.end(), conteudo.html.size() + qsizetype(fim.size()),
+                                          [](qsizetype soma, const QByteArray& parte) { return soma + parte.size(); }));
+    for (const QByteArray& parte : tabela)
+        conteudo.html += parte;
+    conteudo.html.append(fim.data(), qsizetype(fim.size()));
+    return conteudo;
 }
 
 void GravarArquivo(const QString& arquivo, const std::function<void(QIODevice&)>& escrever)
@@ -501,4 +815,15 @@ void GravarArquivo(const QString& arquivo, const std::function<void(QIODevice&)>
     errno = 0;
     if (!destino.commit())
         throw erro();
+}
+
+void AbrirRelatorio(const QString& arquivo)
+{
+    if (sys::OpenDocument(arquivo))
+        return;
+    sys::MessageDlg(QApplication::applicationDisplayName(),
+                    QString::fromUtf8("Não há neste computador um programa que abra arquivos \".%1\". "
+                                      "O relatório foi gravado e está em %2")
+                        .arg(QFileInfo(arquivo).suffix(), arquivo),
+                    sys::DialogIcon::Warning, sys::ButtonOk, sys::ButtonOk);
 }

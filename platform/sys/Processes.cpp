@@ -6,15 +6,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMimeData>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
+#include <optional>
 
 namespace sys {
 
 namespace {
 
 OpenRequests* activeOpenRequests = nullptr;
+
+// How long a helper of the desktop (xdg-mime, gio) may take to answer before it counts as failed.
+constexpr int HelperMilliseconds = 10000;
 
 struct ProcessEntry {
     std::uint32_t pid;
@@ -98,16 +104,185 @@ void StartCalculator()
     }
 }
 
-void OpenDocument(const QString& path)
+namespace {
+
+// The standard output of a short helper run, or nothing when it fails.
+std::optional<QByteArray> helperOutput(const QString& program, const QStringList& arguments)
 {
-    if (activeOpenRequests) {
-        activeOpenRequests->record(path);
-        return;
+    const QString executable = QStandardPaths::findExecutable(program);
+    if (executable.isEmpty())
+        return std::nullopt;
+    QProcess helper;
+    helper.start(executable, arguments);
+    if (!helper.waitForFinished(HelperMilliseconds)) {
+        helper.kill();
+        helper.waitForFinished();
+        return std::nullopt;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0)
+        return std::nullopt;
+    return helper.readAllStandardOutput();
 }
 
-OpenRequests::OpenRequests() : previous_(activeOpenRequests)
+// The desktop's program for files of this extension, started on the file. The type comes
+// from the name alone: xdg-mime's own `query filetype` reads the content on a desktop
+// without GNOME or KDE, and an HTML report named ".xls" is HTML there.
+bool openWithAssociation(const QString& path)
+{
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    if (!type.isValid() || type.isDefault())
+        return false;
+    const std::optional<QByteArray> answer
+        = helperOutput(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), type.name()});
+    if (!answer)
+        return false;
+    const QString desktopId = QString::fromUtf8(answer->split('\n').value(0)).trimmed();
+    if (desktopId.isEmpty())
+        return false;
+    const QString desktopFile = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, desktopId);
+    if (desktopFile.isEmpty())
+        return false;
+    QStringList command = DesktopEntryCommand(desktopFile, path);
+    if (command.isEmpty())
+        return false;
+    const QString program = command.takeFirst();
+    return QProcess::startDetached(program, command);
+}
+
+bool openWithGio(const QString& path)
+{
+    return helperOutput(QStringLiteral("gio"), {QStringLiteral("open"), path}).has_value();
+}
+
+// The value of a desktop entry's string key, its escapes undone.
+QString entryValue(const QString& raw)
+{
+    QString value;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        if (raw[i] != u'\\' || i + 1 == raw.size()) {
+            value += raw[i];
+            continue;
+        }
+        switch (raw[++i].unicode()) {
+        case u's': value += u' '; break;
+        case u'n': value += u'\n'; break;
+        case u't': value += u'\t'; break;
+        case u'r': value += u'\r'; break;
+        default: value += raw[i]; break;
+        }
+    }
+    return value;
+}
+
+// The keys of the group [Desktop Entry] (localised keys left out).
+QHash<QString, QString> desktopEntry(const QString& desktopFile)
+{
+    QHash<QString, QString> keys;
+    QFile file(desktopFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return keys;
+    bool inEntry = false;
+    for (const QByteArray& rawLine : file.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(rawLine).trimmed();
+        if (line.startsWith(u'[')) {
+            inEntry = line == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (!inEntry || line.startsWith(u'#') || equals <= 0)
+            continue;
+        const QString key = line.left(equals).trimmed();
+        if (!key.contains(u'['))
+            keys.insert(key, entryValue(line.mid(equals + 1).trimmed()));
+    }
+    return keys;
+}
+
+// An Exec line split into arguments: blanks separate them, double quotes group them,
+// and inside quotes a backslash takes the next character as it is.
+QStringList execArguments(const QString& exec)
+{
+    QStringList arguments;
+    QString current;
+    bool quoted = false, started = false;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        const QChar c = exec[i];
+        if (quoted) {
+            if (c == u'"')
+                quoted = false;
+            else if (c == u'\\' && i + 1 < exec.size())
+                current += exec[++i];
+            else
+                current += c;
+        } else if (c == u'"') {
+            quoted = started = true;
+        } else if (c.isSpace()) {
+            if (started)
+                arguments << current;
+            current.clear();
+            started = false;
+        } else {
+            current += c;
+            started = true;
+        }
+    }
+    if (started)
+        arguments << current;
+    return arguments;
+}
+
+}  // namespace
+
+QStringList DesktopEntryCommand(const QString& desktopFile, const QString& path)
+{
+    const QHash<QString, QString> entry = desktopEntry(desktopFile);
+    const auto isTrue = [&](const char* key) { return entry.value(QLatin1String(key)) == QLatin1String("true"); };
+    if (isTrue("Terminal") || isTrue("Hidden"))
+        return {};
+    const QString tryExec = entry.value(QStringLiteral("TryExec"));
+    if (!tryExec.isEmpty() && QStandardPaths::findExecutable(tryExec).isEmpty())
+        return {};
+    QStringList command;
+    bool fileGiven = false;
+    for (const QString& argument : execArguments(entry.value(QStringLiteral("Exec")))) {
+        if (argument == QLatin1String("%i") || argument == QLatin1String("%c") || argument == QLatin1String("%k"))
+            continue;  // icon, name and entry: nothing a document needs
+        QString expanded;
+        bool onlyCodes = !argument.isEmpty();
+        for (qsizetype i = 0; i < argument.size(); ++i) {
+            if (argument[i] != u'%' || i + 1 == argument.size()) {
+                expanded += argument[i];
+                onlyCodes = false;
+                continue;
+            }
+            const QChar code = argument[++i];
+            if (code == u'%') {
+                expanded += u'%';
+                onlyCodes = false;
+            } else if (QStringLiteral("fFuU").contains(code)) {
+                expanded += path;
+                fileGiven = true;
+                onlyCodes = false;
+            }  // the other codes (deprecated ones among them) stand for nothing here
+        }
+        if (!onlyCodes)
+            command << expanded;
+    }
+    if (command.isEmpty())
+        return {};
+    if (!fileGiven)
+        command << path;  // an entry that names no file code takes the file last, as the desktops do
+    return command;
+}
+
+bool OpenDocument(const QString& path)
+{
+    if (activeOpenRequests)
+        return activeOpenRequests->record(path);
+    return openWithAssociation(path) || openWithGio(path) || QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+OpenRequests::OpenRequests(bool found) : found_(found), previous_(activeOpenRequests)
 {
     activeOpenRequests = this;
 }
@@ -120,6 +295,14 @@ OpenRequests::~OpenRequests()
 void SetClipboardText(const QString& text)
 {
     QGuiApplication::clipboard()->setText(text);
+}
+
+void SetClipboardTextAndHtml(const QString& text, const QByteArray& html)
+{
+    auto* content = new QMimeData;
+    content->setText(text);
+    content->setData(QStringLiteral("text/html"), html);
+    QGuiApplication::clipboard()->setMimeData(content);
 }
 
 QString ClipboardText()

@@ -29,28 +29,45 @@ Command StartServiceCommand(const QString& service);
 // Starts the desktop's calculator, detached; nothing is reported when none is installed.
 void StartCalculator();
 
-// Asks the desktop to open a document with its associated viewer; the result is ignored.
+// Asks the desktop to open a document with the program associated with its extension:
+// the application that `xdg-mime query default` names for the extension's type, else
+// `gio open`, else the desktop's generic request (xdg-open, which on a desktop without
+// GNOME or KDE chooses by the content). False when none of them could start a program.
 // While an OpenRequests exists, the request is only recorded there.
-void OpenDocument(const QString& path);
+bool OpenDocument(const QString& path);
+
+// The program and arguments that the desktop entry file `desktopFile` runs to open
+// `path` (its Exec line, field codes expanded); empty when the entry has no Exec to
+// run here (none, a terminal program, a hidden entry).
+QStringList DesktopEntryCommand(const QString& desktopFile, const QString& path);
 
 // Keeps the documents the program asks the desktop to open instead of opening them,
-// for as long as it exists (tests must start no viewer).
+// for as long as it exists (tests must start no viewer). With `found` false it answers
+// as a desktop with no program for them does.
 class OpenRequests {
 public:
-    OpenRequests();
+    explicit OpenRequests(bool found = true);
     ~OpenRequests();
     OpenRequests(const OpenRequests&) = delete;
     OpenRequests& operator=(const OpenRequests&) = delete;
 
     const QStringList& paths() const { return paths_; }
-    void record(const QString& path) { paths_ << path; }
+    bool record(const QString& path)
+    {
+        paths_ << path;
+        return found_;
+    }
 
 private:
     QStringList paths_;
+    bool found_;
     OpenRequests* previous_;
 };
 
 void SetClipboardText(const QString& text);
+// Offers the same content twice: as plain text and as an HTML document (UTF-8), which
+// spreadsheets and word processors paste as a table.
+void SetClipboardTextAndHtml(const QString& text, const QByteArray& html);
 QString ClipboardText();
 
 } // namespace sys

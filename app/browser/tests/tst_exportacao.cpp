@@ -9,10 +9,13 @@
 #include "testsupport/Widgets.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QMenu>
+#include <QMimeData>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -49,6 +52,16 @@ QString ParteDaPlanilha(const QString& arquivo, const QString& parte)
     if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0)
         return {};
     return QString::fromUtf8(unzip.readAllStandardOutput());
+}
+
+// The widths of a sheet's columns, as its <col> elements give them (1-based columns).
+QMap<int, double> LargurasDaFolha(const QString& folha)
+{
+    QMap<int, double> larguras;
+    static const QRegularExpression col(QStringLiteral("<col min=\"(\\d+)\" max=\"\\1\" width=\"([\\d.]+)\""));
+    for (const QRegularExpressionMatch& m : col.globalMatch(folha))
+        larguras.insert(m.captured(1).toInt(), m.captured(2).toDouble());
+    return larguras;
 }
 
 } // namespace
@@ -112,7 +125,7 @@ private slots:
         QTest::keyClick(f.Popup, Qt::Key_Down);
         QTest::keyClick(f.Popup, Qt::Key_Return);
         QTRY_COMPARE(abertos.paths(), QStringList{Relatorio(QStringLiteral("html"))});
-        QVERIFY(Conteudo(Relatorio(QStringLiteral("html"))).startsWith("<html> <head> <meta charset=\"windows-1252\">"));
+        QVERIFY(Conteudo(Relatorio(QStringLiteral("html"))).contains("<meta charset=\"windows-1252\">"));
     }
 
     void htmlReportUnderEachExtension_data()
@@ -124,8 +137,9 @@ private slots:
         QTest::newRow("doc") << "ExportarparaWord1" << "doc";
     }
 
-    // Written in the program's code page, accents right, the timestamp column out, the
-    // earlier file replaced; the current record stays and the grid comes back.
+    // Written in the program's code page, accents right, what a spreadsheet reads
+    // beside the texts, the timestamp column out, the earlier file replaced, only the
+    // ".doc" laid out for a page; the current record stays and the grid comes back.
     void htmlReportUnderEachExtension()
     {
         QFETCH(QString, item);
@@ -143,15 +157,56 @@ private slots:
 
         QCOMPARE(abertos.paths(), QStringList{Relatorio(extensao)});
         const QByteArray html = Conteudo(Relatorio(extensao));
-        QVERIFY(html.startsWith("<html> <head> <meta charset=\"windows-1252\"> <title>CLIENTES</title></head>\r\n"));
-        QVERIFY(html.contains("<td>JO\xC3O</td>\r\n<td>012.345.678-90</td>\r\n<td>05/03/2024</td>\r\n"
-                              "<td>R$ 1.234,50</td>\r\n</tr>"));
+        QVERIFY(html.startsWith("<html xmlns:x=\"urn:schemas-microsoft-com:office:excel\"> <head> "
+                                "<meta charset=\"windows-1252\"> "));
+        QVERIFY(html.contains("> <title>CLIENTES</title></head>\r\n<body>\r\n"));
+        QCOMPARE(html.contains("@page { size: 29.7cm 21cm; margin: 1cm }"), extensao == QLatin1String("doc"));
+        QVERIFY(html.contains(
+            "<td>JO\xC3O</td>\r\n<td style=\"mso-number-format:'\\@'\" sdnum=\"1033;1046;@\">012.345.678-90</td>\r\n"
+            "<td nowrap style=\"mso-number-format:'dd\\/mm\\/yyyy'\" x:num=\"45356\" sdval=\"45356\" "
+            "sdnum=\"1033;1046;DD/MM/AAAA\">"
+            "05/03/2024</td>\r\n"
+            "<td nowrap style=\"mso-number-format:'\\0022R$ \\0022\\#\\,\\#\\#0\\.00'\" x:num=\"1234.50\" "
+            "sdval=\"1234.50\" "
+            "sdnum=\"1033;1046;R$ #.##0,00;-R$ #.##0,00\">R$ 1.234,50</td>\r\n</tr>"));
         QVERIFY(html.contains("<td>ANA &lt;&amp;&gt;</td>\r\n<td>-</td>\r\n<td>-</td>\r\n<td>-</td>\r\n</tr>"));
         QVERIFY(!html.contains("VISTO"));
         QVERIFY(html.endsWith("</table>\r\n</body></html>\r\n"));
         QCOMPARE(DADOS->TABELA.RecNo(), 2);
         QVERIFY(!DADOS->TABELA.ControlsDisabled());
         QCOMPARE(responder.records().size(), std::size_t(0));
+    }
+
+    void reportWithoutAViewer_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("extensao");
+        QTest::newRow("xls") << "ExportarparaExcel1"
+                             << "xls";
+        QTest::newRow("txt") << "ExportarparaTXT1"
+                             << "txt";
+        QTest::newRow("xlsx") << "ExportarparaXLSX1"
+                              << "xlsx";
+    }
+
+    // A desktop with no program for the extension: the report is written and kept, and
+    // the message names it.
+    void reportWithoutAViewer()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, extensao);
+        sys::ScriptedResponder responder;
+        sys::OpenRequests semPrograma(false);
+        TfrmForm& f = abrirClientes();
+        Item(f, item)->trigger();
+        QCOMPARE(semPrograma.paths(), QStringList {Relatorio(extensao)});
+        QCOMPARE(responder.records().size(), std::size_t(1));
+        QCOMPARE(responder.records()[0].icon, sys::DialogIcon::Warning);
+        QCOMPARE(responder.texts()[0],
+                 QString::fromUtf8("Não há neste computador um programa que abra arquivos \".%1\". "
+                                   "O relatório foi gravado e está em %2")
+                     .arg(extensao, Relatorio(extensao)));
+        QVERIFY(QFileInfo(Relatorio(extensao)).size() > 0);
     }
 
     void textReportIsOpenedOnceWritten()
@@ -162,8 +217,9 @@ private slots:
         Item(f, QStringLiteral("ExportarparaTXT1"))->trigger();
         QCOMPARE(abertos.paths(), QStringList{Relatorio(QStringLiteral("txt"))});
         QCOMPARE(Conteudo(Relatorio(QStringLiteral("txt"))),
-                 QByteArray("CODIGO NOME CPF NASC SALDO VISTO \r\n"
-                            "1 JO\xC3O 012.345.678-90 05/03/2024 1234,5 05/03/2024 14:05:09 \r\n"
+                 QByteArray("\xEF\xBB\xBF"
+                            "CODIGO NOME CPF NASC SALDO VISTO \r\n"
+                            "1 JO\xC3\x83O 012.345.678-90 05/03/2024 1234,5 05/03/2024 14:05:09 \r\n"
                             "2 ANA <&>     \r\n"
                             "3 BIA 98.765.432/0001-10 31/12/2023 -7  \r\n"));
         QCOMPARE(DADOS->TABELA.RecNo(), 2);
@@ -245,6 +301,14 @@ private slots:
                  QString::fromUtf8("CODIGO\tNOME\tCPF\tNASC\tSALDO\tVISTO\r\n"
                                    "3\tBIA\t98.765.432/0001-10\t31/12/2023\t-7\t\r\n"
                                    "1\tJOÃO\t012.345.678-90\t05/03/2024\t1234,5\t05/03/2024 14:05:09\r\n"));
+        // Beside it, the same cells as a table.
+        const QMimeData* copia = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(copia->hasText() && copia->hasHtml());
+        const QByteArray html = copia->data(QStringLiteral("text/html"));
+        QVERIFY(html.contains("<table>\r\n<tr>\r\n<td>CODIGO</td>\r\n<td>NOME</td>\r\n<td>CPF</td>\r\n<td>NASC</td>\r\n"
+                              "<td>SALDO</td>\r\n<td>VISTO</td>\r\n</tr>\r\n<tr>\r\n<td>3</td>\r\n<td>BIA</td>\r\n"));
+        QVERIFY(html.contains("<td>JO\xC3\x83O</td>"));
+        QVERIFY(html.contains("<td>05/03/2024 14:05:09</td>\r\n</tr>\r\n</table>\r\n</body></html>\r\n"));
         QCOMPARE(DADOS->TABELA.RecNo(), 2);
         QCOMPARE(f.DBGrid1->SelectedRows().Count(), 2);
         QVERIFY(!DADOS->TABELA.ControlsDisabled());
@@ -260,7 +324,9 @@ private slots:
         Item(f, QStringLiteral("CopiarparareadeTransferncia1"))->trigger();
         QCOMPARE(sys::ClipboardText(), QStringLiteral("anterior"));
         Item(f, QStringLiteral("ExportarparaTXT1"))->trigger();
-        QCOMPARE(Conteudo(Relatorio(QStringLiteral("txt"))), QByteArray("CODIGO NOME CPF NASC SALDO VISTO \r\n"));
+        QCOMPARE(Conteudo(Relatorio(QStringLiteral("txt"))),
+                 QByteArray("\xEF\xBB\xBF"
+                            "CODIGO NOME CPF NASC SALDO VISTO \r\n"));
     }
 
     // Reached through the context menu with no table open: the closed data set's error,
@@ -340,8 +406,9 @@ private slots:
         QVERIFY(f.DBGrid1->isEnabled() && f.SpeedButton3->isEnabled());
     }
 
-    // The spreadsheet read back: a bold frozen title row, money and numbers as numbers,
-    // dates as dates, masked numbers as text with their leading zeros, nulls empty.
+    // The spreadsheet read back: a sheet named after the table, a bold frozen title
+    // row, money and numbers as numbers, dates as dates, masked numbers as text with
+    // their leading zeros, nulls empty; each column wider than its title and values.
     void spreadsheetReadBack()
     {
         sys::OpenRequests abertos;
@@ -383,6 +450,50 @@ private slots:
         QVERIFY(!estilo("A1").isEmpty() && !estilo("D2").isEmpty() && !estilo("E2").isEmpty());
         QVERIFY(estilo("D2") != estilo("E2") && estilo("A1") != estilo("E2"));
         QVERIFY(estilo("A2").isEmpty() && estilo("C2").isEmpty());
+
+        QVERIFY(ParteDaPlanilha(arquivo, QStringLiteral("xl/workbook.xml"))
+                    .contains(QStringLiteral("<sheet name=\"CLIENTES\"")));
+        const QMap<int, double> larguras = LargurasDaFolha(folha);
+        QCOMPARE(larguras.size(), 6);
+        QVERIFY2(larguras[1] > 7 && larguras[1] < 12,
+                 qPrintable(QString::number(larguras[1])));  // "CODIGO" over 1, 2, 3
+        QVERIFY(larguras[3] > 19 && larguras[3] < 28);       // "98.765.432/0001-10"
+        QVERIFY(larguras[5] > 12 && larguras[5] < 18);       // "R$ 1.234,50"
+        QVERIFY(larguras[6] > 20);                           // "05/03/2024 14:05:09"
+    }
+
+    // A quoted table name with characters no file or sheet name takes: the report is
+    // written all the same, the sheet named by Excel's rules; a memo wraps in a column
+    // no wider than a page's part.
+    void spreadsheetOfAnAwkwardName()
+    {
+        sys::OpenRequests abertos;
+        programa_.db().exec(
+            QStringLiteral("CREATE TABLE \"VENDAS/2024 [*]\" (CODIGO INTEGER, OBS BLOB SUB_TYPE TEXT)"));
+        programa_.db().exec(
+            QStringLiteral("INSERT INTO \"VENDAS/2024 [*]\" VALUES (1, '%1' || ASCII_CHAR(10) || 'fim')")
+                .arg(QString(300, u'M')));
+        TfrmForm& f = programa_.abrir();
+        escolher(f.Tabela, QStringLiteral("VENDAS/2024 [*]"));
+        Item(f, QStringLiteral("ExportarparaXLSX1"))->trigger();
+        Item(f, QStringLiteral("Imprimir1"))->trigger();
+        const QString pasta = Estado().CaminhoApp + QStringLiteral("Relatorios/");
+        QCOMPARE(abertos.paths(), QStringList({pasta + "VENDAS_2024 [*].xlsx", pasta + "VENDAS_2024 [*].html"}));
+        const QString arquivo = abertos.paths()[0];
+        QVERIFY(ParteDaPlanilha(arquivo, QStringLiteral("xl/workbook.xml"))
+                    .contains(QStringLiteral("<sheet name=\"VENDAS_2024 ___\"")));
+        const QString folha = ParteDaPlanilha(arquivo, QStringLiteral("xl/worksheets/sheet1.xml"));
+        const QMap<int, double> larguras = LargurasDaFolha(folha);
+        QVERIFY(larguras[2] > 40 && larguras[2] <= 51);
+        const QString estiloDoMemo
+            = QRegularExpression(QStringLiteral("<c r=\"B2\" s=\"(\\d+)\"")).match(folha).captured(1);
+        QVERIFY(!estiloDoMemo.isEmpty());
+        const QString estilos = ParteDaPlanilha(arquivo, QStringLiteral("xl/styles.xml"));
+        const QStringList formatos = QRegularExpression(QStringLiteral("<cellXfs[^>]*>(.*)</cellXfs>"))
+                                         .match(estilos)
+                                         .captured(1)
+                                         .split(QStringLiteral("<xf "), Qt::SkipEmptyParts);
+        QVERIFY(formatos.value(estiloDoMemo.toInt()).contains(QStringLiteral("wrapText=\"1\"")));
     }
 };
 

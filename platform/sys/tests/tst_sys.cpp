@@ -6,6 +6,7 @@
 #include "sys/Processes.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QInputDialog>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include <QVBoxLayout>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QtTest>
 #include <limits>
 #include <stdexcept>
@@ -190,6 +192,86 @@ private slots:
         }
         sys::OpenDocument(QStringLiteral("/tmp/c.doc"));
         QCOMPARE(outer.paths(), QStringList({"/tmp/a.html", "/tmp/c.doc"}));
+    }
+
+    void desktopEntryCommand_data()
+    {
+        QTest::addColumn<QString>("entry");  // the lines after [Desktop Entry]
+        QTest::addColumn<QStringList>("command");
+        const QString f = QStringLiteral("/tmp/R 1/a.xls");
+        QTest::newRow("file code") << "Exec=libreoffice --calc %U" << QStringList{"libreoffice", "--calc", f};
+        QTest::newRow("quoted, escaped, other codes")
+            << "Name=V\nIcon=v\nExec=\"/opt/my viewer/v\" --title=\"a \\\\\"b\\\\\"\" %i %c %k --file=%f 100%%"
+            << QStringList{"/opt/my viewer/v", "--title=a \"b\"", "--file=" + f, "100%"};
+        QTest::newRow("no file code") << "Exec=viewer --new" << QStringList{"viewer", "--new", f};
+        QTest::newRow("localised and other groups")
+            << "Exec[pt_BR]=outro\nExec=viewer %f\n[Desktop Action Novo]\nExec=novo %f" << QStringList{"viewer", f};
+        QTest::newRow("terminal program") << "Exec=vim %f\nTerminal=true" << QStringList();
+        QTest::newRow("hidden entry") << "Exec=viewer %f\nHidden=true" << QStringList();
+        QTest::newRow("missing TryExec") << "TryExec=nenhum-programa-assim\nExec=viewer %f" << QStringList();
+        QTest::newRow("no Exec") << "Name=V" << QStringList();
+    }
+
+    void desktopEntryCommand()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QStringList, command);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("v.desktop")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("# comment\n[Desktop Entry]\nType=Application\n" + entry.toUtf8() + "\n");
+        file.close();
+        QCOMPARE(sys::DesktopEntryCommand(file.fileName(), QStringLiteral("/tmp/R 1/a.xls")), command);
+    }
+
+    // The program the desktop associates with the extension opens the file; without
+    // one gio is asked, and without either (and no generic launcher) the answer is false.
+    // Stand-ins of xdg-mime, gio and a viewer write down how they were called.
+    void openDocumentByTheExtensionsProgram()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("bin")) && QDir(dir.path()).mkpath(QStringLiteral("applications")));
+        const auto script = [&](const QString& name, const QByteArray& body) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("#!/bin/sh\n" + body);
+            file.close();
+            file.setPermissions(file.permissions() | QFile::ExeOwner);
+        };
+        const QByteArray log = QFile::encodeName(dir.filePath(QStringLiteral("log")));
+        QFile entry(dir.filePath(QStringLiteral("applications/tablaro-teste-visor.desktop")));
+        QVERIFY(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nExec=" + QFile::encodeName(dir.filePath(QStringLiteral("visor")))
+                    + " --abrir %U\n");
+        entry.close();
+        script(QStringLiteral("visor"), "echo \"visor $*\" >> '" + log + "'\n");
+        const QByteArray oldPath = qgetenv("PATH"), oldDataHome = qgetenv("XDG_DATA_HOME");
+        const auto restore = qScopeGuard([&] {
+            qputenv("PATH", oldPath);
+            qputenv("XDG_DATA_HOME", oldDataHome);
+        });
+        qputenv("PATH", QFile::encodeName(dir.filePath(QStringLiteral("bin"))));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path()));
+        const auto logged = [&] {
+            QFile file(QString::fromLocal8Bit(log));
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        };
+        const QString report = dir.filePath(QStringLiteral("R 1.xls"));
+
+        script(QStringLiteral("bin/xdg-mime"), "echo \"xdg-mime $*\" >> '" + log + "'\necho tablaro-teste-visor.desktop\n");
+        script(QStringLiteral("bin/gio"), "echo \"gio $*\" >> '" + log + "'\n");
+        QVERIFY(sys::OpenDocument(report));
+        QTRY_COMPARE(logged(), "xdg-mime query default application/vnd.ms-excel\nvisor --abrir " + report + "\n");
+
+        QFile::remove(QString::fromLocal8Bit(log));
+        script(QStringLiteral("bin/xdg-mime"), "exit 0\n");  // no association
+        QVERIFY(sys::OpenDocument(report));
+        QCOMPARE(logged(), "gio open " + report + "\n");
+
+        QFile::remove(QString::fromLocal8Bit(log));
+        script(QStringLiteral("bin/gio"), "echo \"gio $*\" >> '" + log + "'\nexit 2\n");  // gio finds none either
+        QVERIFY(!sys::OpenDocument(report));  // offscreen there is no generic launcher
+        QCOMPARE(logged(), "gio open " + report + "\n");
     }
 
     void runAndWaitUsesTheProgramsFolder()
