@@ -177,18 +177,6 @@ TfrmForm::TfrmForm(QWidget* dono) : QDialog(dono)
 
 TfrmForm::~TfrmForm() = default;
 
-QToolButton* TfrmForm::Botao(QWidget* pai, const QString& nome, const QString& texto, void (TfrmForm::*handler)())
-{
-    auto* botao = new QToolButton(pai);
-    botao->setObjectName(nome);
-    botao->setText(texto);
-    botao->setAutoRaise(true);
-    botao->setCursor(Qt::PointingHandCursor);
-    BotaoDeTeclado(*botao);
-    botao->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    AoSinal(botao, &QToolButton::clicked, [this, handler] { (this->*handler)(); });
-    return botao;
-}
 
 void TfrmForm::CriarPainelSuperior()
 {
@@ -210,15 +198,22 @@ void TfrmForm::CriarPainelSuperior()
     auto* grupo1 = new QHBoxLayout(GroupBox1);
     grupo1->addWidget(Tabela);
 
-    SpeedButton1 = Botao(Panel1, QStringLiteral("SpeedButton1"), QStringLiteral("&Formatar Campos"),
-                         &TfrmForm::SpeedButton1Click);
+    SpeedButton1 = NovoBotao(
+        Panel1, QStringLiteral("SpeedButton1"), QStringLiteral("&Formatar Campos"), [this] { SpeedButton1Click(); },
+        FocoBotao::Teclado);
     SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    btCad = Botao(Panel1, QStringLiteral("btCad"), QStringLiteral("&Cadastrar / Editar"), &TfrmForm::btCadClick);
+    btCad = NovoBotao(
+        Panel1, QStringLiteral("btCad"), QStringLiteral("&Cadastrar / Editar"), [this] { btCadClick(); },
+        FocoBotao::Teclado);
     btCad->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    SpeedButton3 = Botao(Panel1, QStringLiteral("SpeedButton3"), QStringLiteral("&Exportar"), &TfrmForm::SpeedButton3Click);
+    SpeedButton3 = NovoBotao(
+        Panel1, QStringLiteral("SpeedButton3"), QStringLiteral("&Exportar"), [this] { SpeedButton3Click(); },
+        FocoBotao::Teclado);
     SpeedButton3->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     CriarPopup();
-    btCalc = Botao(Panel1, QStringLiteral("btCalc"), QStringLiteral("&Calculadora"), &TfrmForm::btCalcClick);
+    btCalc = NovoBotao(
+        Panel1, QStringLiteral("btCalc"), QStringLiteral("&Calculadora"), [this] { btCalcClick(); },
+        FocoBotao::Teclado);
     btCalc->setIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
 
     auto* linhaSuperior = new QHBoxLayout;
@@ -303,17 +298,21 @@ void TfrmForm::CriarFiltro()
             const dataset::Field* escolhido = DADOS->TABELA.FindField(Campo->currentText());
             return escolhido && escolhido->IsNumeric();
         });
-    btE = Botao(GroupBox2, QStringLiteral("btE"), QStringLiteral("&E"), &TfrmForm::btEClick);
+    btE = NovoBotao(
+        GroupBox2, QStringLiteral("btE"), QStringLiteral("&E"), [this] { btEClick(); }, FocoBotao::Teclado);
 
     LFiltro = new QListWidget(GroupBox2);
     LFiltro->setObjectName(QStringLiteral("LFiltro"));
     LFiltro->setFixedHeight(3 * LFiltro->fontMetrics().height() + 6);
     LFiltro->setMinimumWidth(220);
 
-    BtFiltro = Botao(GroupBox2, QStringLiteral("BtFiltro"), QStringLiteral("E&xecutar Filtro"), &TfrmForm::BtFiltroClick);
+    BtFiltro = NovoBotao(
+        GroupBox2, QStringLiteral("BtFiltro"), QStringLiteral("E&xecutar Filtro"), [this] { BtFiltroClick(); },
+        FocoBotao::Teclado);
     BtFiltro->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
-    SpeedButton5 = Botao(GroupBox2, QStringLiteral("SpeedButton5"), QStringLiteral("&Limpar Filtro"),
-                         &TfrmForm::SpeedButton5Click);
+    SpeedButton5 = NovoBotao(
+        GroupBox2, QStringLiteral("SpeedButton5"), QStringLiteral("&Limpar Filtro"), [this] { SpeedButton5Click(); },
+        FocoBotao::Teclado);
     SpeedButton5->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
 
     auto* botoes = new QVBoxLayout;
@@ -337,8 +336,9 @@ void TfrmForm::CriarOrdenacao()
     Negrito(OrdCampos);
     Colorir(OrdCampos, CorDica());
     OrdCampos->setMinimumWidth(140);
-    btOrdenar = Botao(GroupBox3, QStringLiteral("btOrdenar"), QString::fromUtf8("&Limpar Ordenação"),
-                      &TfrmForm::btOrdenarClick);
+    btOrdenar = NovoBotao(
+        GroupBox3, QStringLiteral("btOrdenar"), QString::fromUtf8("&Limpar Ordenação"), [this] { btOrdenarClick(); },
+        FocoBotao::Teclado);
     Edit1 = NovoCampoTexto(GroupBox3, QStringLiteral("Edit1"));
     Edit1->setReadOnly(true);
     Colorir(Edit1, CorDica());

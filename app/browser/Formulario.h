@@ -149,7 +149,6 @@ private:
     void CriarPopup();
     QAction* ItemPopup(const QString& nome, const QString& texto, void (TfrmForm::*handler)());
     void DefinirOrdemDeTabulacao();
-    QToolButton* Botao(QWidget* pai, const QString& nome, const QString& texto, void (TfrmForm::*handler)());
     bool TeclaDoControle(QObject* controle, const QKeyEvent& tecla);
     void ControleSaiu(QObject* controle);
 

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QToolButton>
 #include <QValidator>
 #include <QWidget>
 
@@ -234,6 +235,24 @@ void BotaoDeTeclado(QAbstractButton& botao)
 {
     botao.setFocusPolicy(Qt::TabFocus);
     botao.installEventFilter(new EnterClica(&botao));
+}
+
+QToolButton* NovoBotao(QWidget* pai, const QString& nome, const QString& texto, std::function<void()> comando,
+                       FocoBotao foco, const QIcon& icone)
+{
+    auto* botao = new QToolButton(pai);
+    botao->setObjectName(nome);
+    botao->setText(texto);
+    botao->setIcon(icone);
+    botao->setToolButtonStyle(icone.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
+    botao->setAutoRaise(true);
+    botao->setCursor(Qt::PointingHandCursor);
+    if (foco == FocoBotao::Nenhum)
+        botao->setFocusPolicy(Qt::NoFocus);
+    else if (foco == FocoBotao::Teclado)
+        BotaoDeTeclado(*botao);
+    AoSinal(botao, &QToolButton::clicked, std::move(comando));
+    return botao;
 }
 
 bool Enter(const QKeyEvent& tecla)

@@ -3,12 +3,14 @@
 #include "sys/Dialogs.h"
 #include "sys/Guard.h"
 
+#include <QIcon>
 #include <QObject>
 #include <functional>
 #include <utility>
 
 class QAbstractButton;
 class QKeyEvent;
+class QToolButton;
 class QLineEdit;
 class QWidget;
 
@@ -29,6 +31,19 @@ void AoSinal(Emissor* emissor, Sinal sinal, std::function<void()> comando)
 {
     QObject::connect(emissor, sinal, emissor, [comando = std::move(comando)] { sys::Guard(comando); });
 }
+
+// How a button of the kit takes the keyboard.
+enum class FocoBotao {
+    Nenhum,   // never: a press leaves the focus where it was, so a field's editing goes on
+    Teclado,  // by Tab and its Alt letter, and Enter or Space runs it (BotaoDeTeclado)
+    Qt,       // as Qt gives a tool button
+};
+
+// The flat button of every window: named `nome`, showing `texto` with `icone` beside it
+// when there is one, the hand cursor over it; a click runs `comando` through the
+// handler guard.
+QToolButton* NovoBotao(QWidget* pai, const QString& nome, const QString& texto, std::function<void()> comando,
+                       FocoBotao foco, const QIcon& icone = {});
 
 // The program's windows have a white background.
 void FundoBranco(QWidget& janela);

@@ -426,8 +426,10 @@ void TfrmBackup::CriarPaginaBackup()
     negrito.setBold(true);
     edBackup->setFont(negrito);
     rotulo->setBuddy(edBackup);
-    SpeedButton2 = Botao(TabSheet1, QStringLiteral("SpeedButton2"), QStringLiteral("&Executar Backup"),
-                         style()->standardIcon(QStyle::SP_DialogSaveButton), &TfrmBackup::SpeedButton2Click);
+    SpeedButton2 = NovoBotao(
+        TabSheet1, QStringLiteral("SpeedButton2"), QStringLiteral("&Executar Backup"), [this] { SpeedButton2Click(); },
+        FocoBotao::Qt, style()->standardIcon(QStyle::SP_DialogSaveButton));
+    SpeedButton2->setIconSize(QSize(24, 24));
 
     auto* layout = new QVBoxLayout(TabSheet1);
     layout->addWidget(rotulo);
@@ -451,8 +453,10 @@ void TfrmBackup::CriarPaginaRestore()
     Lista->setObjectName(QStringLiteral("Lista"));
     for (QListWidget* lista : {DirectoryListBox1, Lista})
         lista->setFixedSize(240, 200);
-    SpeedButton1 = Botao(TabSheet2, QStringLiteral("SpeedButton1"), QStringLiteral("&Restaurar Backup"),
-                         style()->standardIcon(QStyle::SP_BrowserReload), &TfrmBackup::SpeedButton1Click);
+    SpeedButton1 = NovoBotao(
+        TabSheet2, QStringLiteral("SpeedButton1"), QStringLiteral("&Restaurar Backup"), [this] { SpeedButton1Click(); },
+        FocoBotao::Qt, style()->standardIcon(QStyle::SP_BrowserReload));
+    SpeedButton1->setIconSize(QSize(24, 24));
 
     AoSinal(DriveComboBox1, &QComboBox::activated, [this] { DriveComboBox1Change(); });
     AoSinal(DirectoryListBox1, &QListWidget::itemActivated, [this] { DirectoryListBox1Change(); });
@@ -466,20 +470,6 @@ void TfrmBackup::CriarPaginaRestore()
     layout->addWidget(SpeedButton1, 0, Qt::AlignRight);
 }
 
-QToolButton* TfrmBackup::Botao(QWidget* pagina, const QString& nome, const QString& texto, const QIcon& icone,
-                               void (TfrmBackup::*handler)())
-{
-    auto* botao = new QToolButton(pagina);
-    botao->setObjectName(nome);
-    botao->setText(texto);
-    botao->setIcon(icone);
-    botao->setIconSize(QSize(24, 24));
-    botao->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    botao->setAutoRaise(true);
-    botao->setCursor(Qt::PointingHandCursor);
-    AoSinal(botao, &QToolButton::clicked, [this, handler] { (this->*handler)(); });
-    return botao;
-}
 
 void TfrmBackup::showEvent(QShowEvent* event)
 {

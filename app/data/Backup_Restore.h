@@ -120,8 +120,6 @@ protected:
 private:
     void CriarPaginaBackup();
     void CriarPaginaRestore();
-    QToolButton* Botao(QWidget* pagina, const QString& nome, const QString& texto, const QIcon& icone,
-                       void (TfrmBackup::*handler)());
     bool TeclaDoControle(QObject* controle, const QKeyEvent& tecla);
 
     void MostrarPasta(const QString& pasta);

@@ -37,12 +37,15 @@ TfrmConexao::TfrmConexao(QWidget* dono)
     Edit2->setMinimumWidth(360);
     CheckRede = new QCheckBox(QStringLiteral("Usar em Rede"), this);
     CheckRede->setObjectName(QStringLiteral("CheckRede"));
-    SpeedButton1
-        = Botao(QStringLiteral("SpeedButton1"), QStringLiteral(">>"), QIcon(), &TfrmConexao::SpeedButton1Click);
-    SpeedButton2 = Botao(QStringLiteral("SpeedButton2"), QString::fromUtf8("&Testar Conexão"),
-                         style()->standardIcon(QStyle::SP_BrowserReload), &TfrmConexao::SpeedButton2Click);
-    SpeedButton3 = Botao(QStringLiteral("SpeedButton3"), QString::fromUtf8("&Gravar Conexão"),
-                         style()->standardIcon(QStyle::SP_DialogSaveButton), &TfrmConexao::SpeedButton3Click);
+    SpeedButton1 = NovoBotao(
+        this, QStringLiteral("SpeedButton1"), QStringLiteral(">>"), [this] { SpeedButton1Click(); }, FocoBotao::Nenhum,
+        QIcon());
+    SpeedButton2 = NovoBotao(
+        this, QStringLiteral("SpeedButton2"), QString::fromUtf8("&Testar Conexão"), [this] { SpeedButton2Click(); },
+        FocoBotao::Nenhum, style()->standardIcon(QStyle::SP_BrowserReload));
+    SpeedButton3 = NovoBotao(
+        this, QStringLiteral("SpeedButton3"), QString::fromUtf8("&Gravar Conexão"), [this] { SpeedButton3Click(); },
+        FocoBotao::Nenhum, style()->standardIcon(QStyle::SP_DialogSaveButton));
 
     auto* grade = new QGridLayout(this);
     auto* rotuloHost = new QLabel(QStringLiteral("IP/ Host do Servidor:"), this);
@@ -72,21 +75,6 @@ TfrmConexao::TfrmConexao(QWidget* dono)
 
 TfrmConexao::~TfrmConexao() = default;
 
-// Flat buttons that never take the focus, like the designer's.
-QToolButton* TfrmConexao::Botao(const QString& nome, const QString& texto, const QIcon& icone,
-                                void (TfrmConexao::*handler)())
-{
-    auto* botao = new QToolButton(this);
-    botao->setObjectName(nome);
-    botao->setText(texto);
-    botao->setIcon(icone);
-    botao->setToolButtonStyle(icone.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
-    botao->setAutoRaise(true);
-    botao->setFocusPolicy(Qt::NoFocus);
-    botao->setCursor(Qt::PointingHandCursor);
-    AoSinal(botao, &QToolButton::clicked, [this, handler] { (this->*handler)(); });
-    return botao;
-}
 
 void TfrmConexao::showEvent(QShowEvent* event)
 {

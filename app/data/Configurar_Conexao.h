@@ -46,7 +46,6 @@ protected:
 
 private:
     QString ParDigitado() const;  // host + ":" + path, exactly as typed
-    QToolButton* Botao(const QString& nome, const QString& texto, const QIcon& icone, void (TfrmConexao::*handler)());
 
     QString parTestado_;  // the pair IB connected with
     std::unique_ptr<sys::KeyPreview> teclas_;

@@ -129,7 +129,9 @@ void TAlterarTabela::CriarTabelas()
         if (!Selecionado(ListaTabelas).isEmpty())
             ListaTabelasClick();
     });
-    BitBtn1 = Botao(QStringLiteral("BitBtn1"), QStringLiteral("Excluir Tabela"), &TAlterarTabela::BitBtn1Click);
+    BitBtn1 = NovoBotao(
+        this, QStringLiteral("BitBtn1"), QStringLiteral("Excluir Tabela"), [this] { BitBtn1Click(); },
+        FocoBotao::Nenhum);
     BitBtn1->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
     BitBtn1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 }
@@ -148,10 +150,12 @@ void TAlterarTabela::CriarCampos()
     auto* caixa = new QHBoxLayout(GroupBox2);
     caixa->addLayout(campos_, 1);
     caixa->addWidget(CriarPainelOrdem());
-    SpeedButton2 = Botao(QStringLiteral("SpeedButton2"), QStringLiteral("Excluir Campo"),
-                         &TAlterarTabela::SpeedButton2Click);
-    SpeedButton6 = Botao(QStringLiteral("SpeedButton6"), QStringLiteral("Incluir Campo"),
-                         &TAlterarTabela::SpeedButton6Click);
+    SpeedButton2 = NovoBotao(
+        this, QStringLiteral("SpeedButton2"), QStringLiteral("Excluir Campo"), [this] { SpeedButton2Click(); },
+        FocoBotao::Nenhum);
+    SpeedButton6 = NovoBotao(
+        this, QStringLiteral("SpeedButton6"), QStringLiteral("Incluir Campo"), [this] { SpeedButton6Click(); },
+        FocoBotao::Nenhum);
 }
 
 void TAlterarTabela::CriarFormulario()
@@ -200,8 +204,12 @@ void TAlterarTabela::CriarFormulario()
     marcas->addWidget(adUnique);
     marcas->addStretch();
     formulario->addRow(marcas);
-    SpeedButton7 = Botao(QStringLiteral("SpeedButton7"), QStringLiteral("Incluir"), &TAlterarTabela::SpeedButton7Click);
-    SpeedButton8 = Botao(QStringLiteral("SpeedButton8"), QStringLiteral("&Voltar"), &TAlterarTabela::SpeedButton8Click);
+    SpeedButton7 = NovoBotao(
+        this, QStringLiteral("SpeedButton7"), QStringLiteral("Incluir"), [this] { SpeedButton7Click(); },
+        FocoBotao::Nenhum);
+    SpeedButton8 = NovoBotao(
+        this, QStringLiteral("SpeedButton8"), QStringLiteral("&Voltar"), [this] { SpeedButton8Click(); },
+        FocoBotao::Nenhum);
     auto* botoes = new QHBoxLayout;
     botoes->addStretch();
     botoes->addWidget(SpeedButton7);
@@ -214,9 +222,11 @@ QWidget* TAlterarTabela::CriarPainelOrdem()
 {
     PainelOrdem = new QFrame(GroupBox2);
     PainelOrdem->setObjectName(QStringLiteral("PainelOrdem"));
-    Acima = Botao(QStringLiteral("Acima"), QString(), &TAlterarTabela::AcimaClick);
+    Acima = NovoBotao(
+        this, QStringLiteral("Acima"), QString(), [this] { AcimaClick(); }, FocoBotao::Nenhum);
     Acima->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
-    Abaixo = Botao(QStringLiteral("Abaixo"), QString(), &TAlterarTabela::AbaixoClick);
+    Abaixo = NovoBotao(
+        this, QStringLiteral("Abaixo"), QString(), [this] { AbaixoClick(); }, FocoBotao::Nenhum);
     Abaixo->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
     auto* coluna = new QVBoxLayout(PainelOrdem);
     coluna->setContentsMargins(0, 0, 0, 0);
@@ -230,17 +240,6 @@ QWidget* TAlterarTabela::CriarPainelOrdem()
     return PainelOrdem;
 }
 
-// Flat buttons that never take the focus, as everywhere in the designer.
-QToolButton* TAlterarTabela::Botao(const QString& nome, const QString& texto, void (TAlterarTabela::*handler)())
-{
-    auto* botao = new QToolButton(this);
-    botao->setObjectName(nome);
-    botao->setText(texto);
-    botao->setAutoRaise(true);
-    botao->setFocusPolicy(Qt::NoFocus);
-    AoSinal(botao, &QToolButton::clicked, [this, handler] { (this->*handler)(); });
-    return botao;
-}
 
 void TAlterarTabela::DefinirOrdemDeTabulacao()
 {

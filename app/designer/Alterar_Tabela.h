@@ -76,7 +76,6 @@ private:
     void CriarCampos();
     void CriarFormulario();
     QWidget* CriarPainelOrdem();
-    QToolButton* Botao(const QString& nome, const QString& texto, void (TAlterarTabela::*handler)());
     void DefinirOrdemDeTabulacao();
     bool TeclaDoControle(QObject* controle, const QKeyEvent& tecla);
     void ControleSaiu(QObject* controle);

@@ -165,7 +165,10 @@ void TfrmTabelas::CriarPaginaCriarTabela()
     Obrigatorio = new QCheckBox(QString::fromUtf8("Campo Obrigatório"), TabSheet1);
     Obrigatorio->setObjectName(QStringLiteral("Obrigatorio"));
     grade->addWidget(Obrigatorio, 4, 1);
-    SpeedButton1 = Botao(QStringLiteral("SpeedButton1"), QStringLiteral("&Inserir"), true, &TfrmTabelas::SpeedButton1Click);
+    SpeedButton1 = NovoBotao(
+        TabSheet1, QStringLiteral("SpeedButton1"), QStringLiteral("&Inserir"), [this] { SpeedButton1Click(); },
+        FocoBotao::Nenhum);
+    SpeedButton1->setFont(Negrito(SpeedButton1->font()));
     grade->addWidget(SpeedButton1, 4, 3, Qt::AlignRight);
 
     Lista = new QListWidget(TabSheet1);
@@ -176,28 +179,17 @@ void TfrmTabelas::CriarPaginaCriarTabela()
     ComboChave = new QComboBox(TabSheet1);
     ComboChave->setFont(negrito);
     campo(QStringLiteral("ComboChave"), QString::fromUtf8("Chave Primária:"), ComboChave, 6, 0, 1);
-    SpeedButton4 = Botao(QStringLiteral("SpeedButton4"), QStringLiteral("Inserir Chave"), false,
-                         &TfrmTabelas::SpeedButton4Click);
+    SpeedButton4 = NovoBotao(
+        TabSheet1, QStringLiteral("SpeedButton4"), QStringLiteral("Inserir Chave"), [this] { SpeedButton4Click(); },
+        FocoBotao::Nenhum);
     grade->addWidget(SpeedButton4, 6, 2);
-    SpeedButton3 = Botao(QStringLiteral("SpeedButton3"), QStringLiteral("&Criar Tabela"), true,
-                         &TfrmTabelas::SpeedButton3Click);
+    SpeedButton3 = NovoBotao(
+        TabSheet1, QStringLiteral("SpeedButton3"), QStringLiteral("&Criar Tabela"), [this] { SpeedButton3Click(); },
+        FocoBotao::Nenhum);
+    SpeedButton3->setFont(Negrito(SpeedButton3->font()));
     grade->addWidget(SpeedButton3, 6, 3, Qt::AlignRight);
 }
 
-// Flat buttons that never take the focus, so a press does not end the editing of a field.
-QToolButton* TfrmTabelas::Botao(const QString& nome, const QString& texto, bool negrito,
-                                void (TfrmTabelas::*handler)())
-{
-    auto* botao = new QToolButton(TabSheet1);
-    botao->setObjectName(nome);
-    botao->setText(texto);
-    botao->setAutoRaise(true);
-    botao->setFocusPolicy(Qt::NoFocus);
-    if (negrito)
-        botao->setFont(Negrito(botao->font()));
-    AoSinal(botao, &QToolButton::clicked, [this, handler] { (this->*handler)(); });
-    return botao;
-}
 
 void TfrmTabelas::DefinirOrdemDeTabulacao()
 {

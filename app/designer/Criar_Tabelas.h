@@ -71,7 +71,6 @@ protected:
 private:
     void CriarPaginaCriarTabela();
     void DefinirOrdemDeTabulacao();
-    QToolButton* Botao(const QString& nome, const QString& texto, bool negrito, void (TfrmTabelas::*handler)());
     bool TeclaDoControle(QObject* controle, const QKeyEvent& tecla);
     void ControleSaiu(QObject* controle);
 

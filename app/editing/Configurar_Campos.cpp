@@ -110,17 +110,6 @@ TfrmConfigurar::TfrmConfigurar(QWidget* dono, const QString& tabela) : QDialog(d
 
 TfrmConfigurar::~TfrmConfigurar() = default;
 
-QToolButton* TfrmConfigurar::Botao(QWidget* pai, const QString& nome, const QString& texto,
-                                   void (TfrmConfigurar::*handler)())
-{
-    auto* botao = new QToolButton(pai);
-    botao->setObjectName(nome);
-    botao->setText(texto);
-    botao->setAutoRaise(true);
-    botao->setCursor(Qt::PointingHandCursor);
-    AoSinal(botao, &QToolButton::clicked, [this, handler] { (this->*handler)(); });
-    return botao;
-}
 
 QWidget* TfrmConfigurar::CriarPainelTabela()
 {
@@ -162,8 +151,9 @@ QWidget* TfrmConfigurar::CriarPaginaMascara()
     ComboMask = ListaSuspensa(TabSheet1, QStringLiteral("ComboMask"));
     AoSinal(ComboMask, &QComboBox::currentIndexChanged, [this] { ComboMaskChange(); });
     edExemplo = CaixaSomenteLeitura(TabSheet1, QStringLiteral("edExemplo"));
-    SpeedButton1 = Botao(TabSheet1, QStringLiteral("SpeedButton1"),
-                         QString::fromUtf8("&Gravar Configuração para Este Campo"), &TfrmConfigurar::SpeedButton1Click);
+    SpeedButton1 = NovoBotao(
+        TabSheet1, QStringLiteral("SpeedButton1"), QString::fromUtf8("&Gravar Configuração para Este Campo"),
+        [this] { SpeedButton1Click(); }, FocoBotao::Qt);
 
     auto* pagina = new QVBoxLayout(TabSheet1);
     pagina->addWidget(Rotulo(TabSheet1, QStringLiteral("Tipo de Campo:")));
@@ -184,8 +174,9 @@ QWidget* TfrmConfigurar::CriarPaginaFormulas()
     ComboFormulas = ListaSuspensa(Formulas, QStringLiteral("ComboFormulas"));
     ComboFormulas->addItems({Regra::ValidarDocumento, Regra::Calcular, Regra::AutoNumeravel, Regra::DataDoDia});
     ComboFormulas->setCurrentIndex(-1);
-    SpeedButton2 = Botao(Formulas, QStringLiteral("SpeedButton2"), QString::fromUtf8("&Gravar Fórmula"),
-                         &TfrmConfigurar::SpeedButton2Click);
+    SpeedButton2 = NovoBotao(
+        Formulas, QStringLiteral("SpeedButton2"), QString::fromUtf8("&Gravar Fórmula"), [this] { SpeedButton2Click(); },
+        FocoBotao::Qt);
 
     auto* pagina = new QVBoxLayout(Formulas);
     pagina->addWidget(Rotulo(Formulas, QString::fromUtf8("Selecione uma Fórmula para o Campo")));

@@ -55,7 +55,6 @@ private:
     QWidget* CriarPainelTabela();
     QWidget* CriarPaginaMascara();
     QWidget* CriarPaginaFormulas();
-    QToolButton* Botao(QWidget* pai, const QString& nome, const QString& texto, void (TfrmConfigurar::*handler)());
     QString CampoEscolhido() const;  // stops the command when no column is selected
     void Gravado();
 
