@@ -1,3 +1,4 @@
+#include "common/ProgressoAdiado.h"
 #include "common/ProgressoExportacao.h"
 #include "base/MensagensServidor.h"
 #include "dataset/Field.h"
@@ -318,14 +319,14 @@ private slots:
         DADOS->TABELA.SetRecNo(5);
         QStringList vistos;  // title and label of the window when it was cancelled
         qint64 ms = 0;
-        RelogioExportacao relogio([&] {
+        ProgressoEmTeste relogio({.agora = [&] {
             auto* janela = f.findChild<QProgressDialog*>(QStringLiteral("ProgressoExportacao"));
             if (janela && janela->isVisible() && vistos.isEmpty()) {
                 vistos << janela->windowTitle() << janela->labelText();
                 QTest::mouseClick(janela->findChild<QPushButton*>(), Qt::LeftButton);
             }
             return ms += 1000;
-        });
+        }});
         Item(f, QStringLiteral("Imprimir1"))->trigger();
 
         QCOMPARE(vistos, QStringList({"Exportando os Registros", "Registros: 0 de 70.000"}));
