@@ -21,16 +21,22 @@ qint64 RelogioReal()
     return inicio.elapsed();
 }
 
-} // namespace
+}  // namespace
 
 ProgressoEmTeste::ProgressoEmTeste(Opcoes opcoes) : opcoes_(std::move(opcoes)), anterior_(GanchoAtual)
 {
     GanchoAtual = this;
 }
 
-ProgressoEmTeste::~ProgressoEmTeste() { GanchoAtual = anterior_; }
+ProgressoEmTeste::~ProgressoEmTeste()
+{
+    GanchoAtual = anterior_;
+}
 
-void ProgressoEmTeste::Soltar() { opcoes_.segurar = false; }
+void ProgressoEmTeste::Soltar()
+{
+    opcoes_.segurar = false;
+}
 
 qint64 ProgressoAdiado::Agora()
 {
@@ -49,7 +55,9 @@ bool ProgressoAdiado::Segurando()
 }
 
 ProgressoAdiado::ProgressoAdiado(int esperaMs, Relogio relogio)
-    : relogio_(relogio ? std::move(relogio) : Relogio(&ProgressoAdiado::Agora)), esperaMs_(esperaMs), inicio_(relogio_())
+    : relogio_(relogio ? std::move(relogio) : Relogio(&ProgressoAdiado::Agora)),
+      esperaMs_(esperaMs),
+      inicio_(relogio_())
 {
 }
 
@@ -91,7 +99,10 @@ bool ProgressoAdiado::Avancar(qint64 feitos, qint64 total)
     return !Cancelado();
 }
 
-bool ProgressoAdiado::Cancelado() const { return janela_ && janela_->wasCanceled(); }
+bool ProgressoAdiado::Cancelado() const
+{
+    return janela_ && janela_->wasCanceled();
+}
 
 void ProgressoAdiado::Mostrar(qint64 total)
 {

@@ -8,12 +8,12 @@
 TProgressoLeitura::TProgressoLeitura(dataset::ClientDataSet& dados, QWidget* dono, int esperaMs)
     : QObject(dono),
       dados_(dados),
-      progresso_({dono, QStringLiteral("ProgressoLeitura"), QStringLiteral("Abrindo a Tabela"),
-                  [](qint64 lidos, qint64) {
-                      return QStringLiteral("Lendo os registros: %1")
-                          .arg(sys::formats().locale().toString(qlonglong(lidos)));
-                  }},
-                 esperaMs)
+      progresso_(
+          {dono, QStringLiteral("ProgressoLeitura"), QStringLiteral("Abrindo a Tabela"),
+           [](qint64 lidos, qint64) {
+               return QStringLiteral("Lendo os registros: %1").arg(sys::formats().locale().toString(qlonglong(lidos)));
+           }},
+          esperaMs)
 {
     // The data set reports nothing when a read ends: the window goes once the
     // program is back in its own loop, out of the read.

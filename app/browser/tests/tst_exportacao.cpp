@@ -1,6 +1,6 @@
+#include "base/MensagensServidor.h"
 #include "common/ProgressoAdiado.h"
 #include "common/ProgressoExportacao.h"
-#include "base/MensagensServidor.h"
 #include "dataset/Field.h"
 #include "dbctrls/DBGrid.h"
 #include "sys/Dialogs.h"
