@@ -72,13 +72,13 @@ void ProgressoAdiado::Recomecar()
 {
     janela_.reset();
     inicio_ = relogio_();
-    ultimaVez_ = -1;
+    ultimaVez_.reset();
 }
 
 bool ProgressoAdiado::Devido()
 {
     const qint64 agora = relogio_();
-    if (agora - inicio_ < esperaMs_ || (ultimaVez_ >= 0 && agora - ultimaVez_ < IntervaloMs))
+    if (agora - inicio_ < esperaMs_ || (ultimaVez_ && agora - *ultimaVez_ < IntervaloMs))
         return false;
     ultimaVez_ = agora;
     return true;

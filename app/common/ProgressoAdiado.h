@@ -57,7 +57,7 @@ private:
     Relogio relogio_;
     int esperaMs_;
     qint64 inicio_ = 0;
-    qint64 ultimaVez_ = -1;  // -1: not yet due in this work
+    std::optional<qint64> ultimaVez_;  // none: not yet due in this work
     std::optional<Janela> modelo_;
     std::unique_ptr<QProgressDialog> janela_;
 };
