@@ -249,9 +249,9 @@ void TfrmForm::CriarPopup()
                                   &TfrmForm::ExportarparaWord1Click);
     ExportarparaTXT1 = ItemPopup(QStringLiteral("ExportarparaTXT1"), QStringLiteral("Exportar para TXT"),
                                  &TfrmForm::ExportarparaTXT1Click);
-    CopiarparareadeTransferncia1 =
-        ItemPopup(QStringLiteral("CopiarparareadeTransferncia1"), QString::fromUtf8("Copiar para Área de Transferência"),
-                  &TfrmForm::CopiarparareadeTransferncia1Click);
+    CopiarparareadeTransferncia1 = ItemPopup(QStringLiteral("CopiarparareadeTransferncia1"),
+                                             QString::fromUtf8("Copiar para Área de Transferência"),
+                                             &TfrmForm::CopiarparareadeTransferncia1Click);
     ExportarparaXLSX1 = ItemPopup(QStringLiteral("ExportarparaXLSX1"), QStringLiteral("Exportar para Excel (XLSX)"),
                                   &TfrmForm::ExportarparaXLSX1Click);
     SpeedButton3->setContextMenuPolicy(Qt::CustomContextMenu);

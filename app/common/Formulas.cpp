@@ -71,9 +71,8 @@ void ExportarHtml(dataset::ClientDataSet& dados, const QString& tabela, const QS
 {
     dados.CheckActive();
     const QString arquivo = ArquivoRelatorio(tabela, extensao);
-    GravarComControlesDesligados(dados, arquivo, [&](QIODevice& destino) {
-        EscreverHtml(destino, dados, tabela.trimmed(), progresso);
-    });
+    GravarComControlesDesligados(
+        dados, arquivo, [&](QIODevice& destino) { EscreverHtml(destino, dados, tabela.trimmed(), progresso); });
     sys::OpenDocument(arquivo);
 }
 

@@ -99,8 +99,8 @@ lxw_error Celula(lxw_worksheet* folha, lxw_row_t linha, lxw_col_t coluna, const 
     }
     case FieldType::Blob: return LXW_NO_ERROR;
     default:
-        return worksheet_write_string(folha, linha, coluna, campo.AsStringAt(registro).left(MaiorTexto).toUtf8().constData(),
-                                      nullptr);
+        return worksheet_write_string(folha, linha, coluna,
+                                      campo.AsStringAt(registro).left(MaiorTexto).toUtf8().constData(), nullptr);
     }
 }
 

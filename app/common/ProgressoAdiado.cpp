@@ -86,6 +86,7 @@ bool ProgressoAdiado::Devido()
 
 bool ProgressoAdiado::Avancar(qint64 feitos, qint64 total)
 {
+    Q_ASSERT(modelo_);  // a progress of the caller's window asks Devido() only
     if (Cancelado())
         return false;
     if (!Devido())

@@ -89,8 +89,8 @@ void TForm1::CriarMenu()
     QMenu* ajuda = MainMenu1->addMenu(QStringLiteral("A&juda"));
     ajuda->addAction(
         Comando(QStringLiteral("SobreoSistema1"), QStringLiteral("&Sobre o Sistema"), &TForm1::SobreoSistema1Click));
-    ajuda->addAction(Comando(QStringLiteral("ArquivodeAjuda1"), QStringLiteral("Arquivo de Ajuda"),
-                             &TForm1::ArquivodeAjuda1Click));
+    ajuda->addAction(
+        Comando(QStringLiteral("ArquivodeAjuda1"), QStringLiteral("Arquivo de Ajuda"), &TForm1::ArquivodeAjuda1Click));
 }
 
 void TForm1::Botao(const QString& nome, const QString& texto, const QIcon& icone, void (TForm1::*handler)())

@@ -104,14 +104,15 @@ private slots:
         QStringList itens;
         for (const QAction* item : f.Popup->actions())
             itens << item->text();
-        QCOMPARE(itens, QStringList({"Exportar para Html", "Exportar para Excel", "Exportar para Word",
-                                     "Exportar para TXT", QString::fromUtf8("Copiar para Área de Transferência"),
-                                     "Exportar para Excel (XLSX)"}));
+        QCOMPARE(itens,
+                 QStringList({"Exportar para Html", "Exportar para Excel", "Exportar para Word", "Exportar para TXT",
+                              QString::fromUtf8("Copiar para Área de Transferência"), "Exportar para Excel (XLSX)"}));
         QCOMPARE(f.Popup->pos(), f.SpeedButton3->mapToGlobal(QPoint(0, f.SpeedButton3->height())));
         QTest::keyClick(f.Popup, Qt::Key_Down);
         QTest::keyClick(f.Popup, Qt::Key_Return);
         QTRY_COMPARE(abertos.paths(), QStringList{Relatorio(QStringLiteral("html"))});
-        QVERIFY(Conteudo(Relatorio(QStringLiteral("html"))).startsWith("<html> <head> <meta charset=\"windows-1252\">"));
+        QVERIFY(
+            Conteudo(Relatorio(QStringLiteral("html"))).startsWith("<html> <head> <meta charset=\"windows-1252\">"));
     }
 
     void htmlReportUnderEachExtension_data()

@@ -169,11 +169,11 @@ private slots:
     // break stays; money as its plain text; the timestamp without a time at midnight.
     void textReportByteForByte()
     {
-        const QByteArray esperado = Cp1252(
-            "CODIGO NOME UF NASC SALDO OBS N G TAXA VISTO \r\n"
-            "1 JOÃO & <FILHOS> SP 05/03/2024 1234,5 diz \"oi\" 1 2 0,5 05/03/2024 14:05:09 \r\n"
-            "2          \r\n"
-            "3  RJ 31/12/2023 -0,5 linha 1\r\nlinha 2 3 4 1,25 31/12/2023 \r\n");
+        const QByteArray esperado
+            = Cp1252("CODIGO NOME UF NASC SALDO OBS N G TAXA VISTO \r\n"
+                     "1 JOÃO & <FILHOS> SP 05/03/2024 1234,5 diz \"oi\" 1 2 0,5 05/03/2024 14:05:09 \r\n"
+                     "2          \r\n"
+                     "3  RJ 31/12/2023 -0,5 linha 1\r\nlinha 2 3 4 1,25 31/12/2023 \r\n");
         QCOMPARE(Txt(), esperado);
     }
 
