@@ -3,11 +3,17 @@
 #include "dataset/ClientDataSet.h"
 #include "sys/Formats.h"
 
-#include <QCoreApplication>
-#include <QProgressDialog>
+#include <QWidget>
 
 TProgressoLeitura::TProgressoLeitura(dataset::ClientDataSet& dados, QWidget* dono, int esperaMs)
-    : QObject(dono), dados_(dados), dono_(dono), esperaMs_(esperaMs)
+    : QObject(dono),
+      dados_(dados),
+      progresso_(
+          {dono, QStringLiteral("ProgressoLeitura"), QStringLiteral("Abrindo a Tabela"),
+           [](qint64 lidos, qint64) {
+               return QStringLiteral("Lendo os registros: %1").arg(sys::formats().locale().toString(qlonglong(lidos)));
+           }},
+          esperaMs)
 {
     // The data set reports nothing when a read ends: the window goes once the
     // program is back in its own loop, out of the read.
@@ -26,28 +32,16 @@ bool TProgressoLeitura::Avancar(std::int64_t lidos)
 {
     // Counts only grow within a read: a count that does not is a new read, which
     // starts afresh even before the program got back to its loop.
-    if (lidos <= ultimo_ || !duracao_.isValid()) {
-        janela_.reset();
-        duracao_.start();
+    if (lidos <= ultimo_ || !emLeitura_) {
+        progresso_.Recomecar();
+        emLeitura_ = true;
     }
     ultimo_ = lidos;
-    if (!janela_ && duracao_.elapsed() >= esperaMs_) {
-        janela_ = std::make_unique<QProgressDialog>(QString(), QStringLiteral("Cancelar"), 0, 0, dono_);
-        janela_->setObjectName(QStringLiteral("ProgressoLeitura"));
-        janela_->setWindowTitle(QStringLiteral("Abrindo a Tabela"));
-        janela_->setWindowModality(Qt::WindowModal);
-        janela_->setMinimumDuration(0);
-        janela_->show();
-    }
-    if (!janela_)
-        return true;
-    janela_->setLabelText(
-        QStringLiteral("Lendo os registros: %1").arg(sys::formats().locale().toString(qlonglong(lidos))));
     lendo_ = true;
-    QCoreApplication::processEvents();
+    const bool seguir = progresso_.Avancar(lidos);
     lendo_ = false;
     fim_.start();
-    return !janela_->wasCanceled();
+    return seguir;
 }
 
 void TProgressoLeitura::VerificarFim()
@@ -56,7 +50,7 @@ void TProgressoLeitura::VerificarFim()
         fim_.start();
         return;
     }
-    janela_.reset();
-    duracao_.invalidate();
+    progresso_.Recomecar();
+    emLeitura_ = false;
     ultimo_ = 0;
 }

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include "common/ProgressoAdiado.h"
+
 #include <QObject>
 #include <QTimer>
 #include <cstdint>
-#include <memory>
 
-class QProgressDialog;
 class QWidget;
 
 namespace dataset { class ClientDataSet; }
@@ -27,11 +26,9 @@ private:
     void VerificarFim();
 
     dataset::ClientDataSet& dados_;
-    QWidget* dono_;
-    int esperaMs_;
-    std::unique_ptr<QProgressDialog> janela_;
-    QElapsedTimer duracao_;
+    ProgressoAdiado progresso_;
     QTimer fim_;
     std::int64_t ultimo_ = 0;
+    bool emLeitura_ = false;
     bool lendo_ = false;
 };

@@ -14,9 +14,9 @@
 QStringList LimiteLinhas::Receber(const QStringList& linhas, qint64 agoraMs)
 {
     guardadas_ += linhas;
-    if (guardadas_.isEmpty() || (ultimaEntrega_ >= 0 && agoraMs - ultimaEntrega_ < intervaloMs_))
+    agoraMs_ = agoraMs;
+    if (guardadas_.isEmpty() || !ritmo_.Devido())
         return {};
-    ultimaEntrega_ = agoraMs;
     return std::exchange(guardadas_, {});
 }
 
@@ -35,21 +35,6 @@ void SemPedidoDeFim()
     if (sys::TerminationSignals::requested())
         throw TarefaInterrompida();
 }
-
-namespace {
-int retencoes = 0;  // SeguraTarefaServidor objects not yet released
-} // namespace
-
-SeguraTarefaServidor::SeguraTarefaServidor() { ++retencoes; }
-SeguraTarefaServidor::~SeguraTarefaServidor() { Soltar(); }
-
-void SeguraTarefaServidor::Soltar()
-{
-    if (std::exchange(segurando_, false))
-        --retencoes;
-}
-
-bool SeguraTarefaServidor::Segurando() { return retencoes > 0; }
 
 TfrmTarefaServidor::TfrmTarefaServidor(QWidget* dono, const QString& titulo, const QString& rotulo,
                                        AcompanhamentoTarefa tarefa, AoReceberLinhas aoReceber)
@@ -84,7 +69,6 @@ TfrmTarefaServidor::TfrmTarefaServidor(QWidget* dono, const QString& titulo, con
 
 void TfrmTarefaServidor::Acompanhar()
 {
-    relogio_.start();
     passos_.start();
     exec();
     passos_.stop();
@@ -118,8 +102,8 @@ void TfrmTarefaServidor::Passo()
     if (const QWindow* janela = windowHandle(); !janela || !janela->isExposed())
         return;
     try {
-        Entregar(limite_.Receber(tarefa_.ler(), relogio_.elapsed()));
-        if (tarefa_.emAndamento() || SeguraTarefaServidor::Segurando())
+        Entregar(limite_.Receber(tarefa_.ler(), ProgressoAdiado::Agora()));
+        if (tarefa_.emAndamento() || ProgressoAdiado::Segurando())
             return;
         terminou_ = true;
     } catch (...) {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "common/ProgressoAdiado.h"
 #include "sys/Exception.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QStringList>
 #include <QTimer>
 #include <exception>
@@ -17,19 +17,21 @@ namespace fb { class Service; }
 
 using AoReceberLinhas = std::function<void(const QStringList& linhas)>;
 
-// Hands on a job's lines at most once per interval (ten times a second by default):
-// each delivery holds every line gathered since the one before.
+// Hands on a job's lines at most ten times a second (the pace of every delayed
+// progress): each delivery holds every line gathered since the one before.
 class LimiteLinhas {
 public:
-    explicit LimiteLinhas(qint64 intervaloMs = 100) : intervaloMs_(intervaloMs) {}
+    LimiteLinhas() = default;
+    LimiteLinhas(const LimiteLinhas&) = delete;
+    LimiteLinhas& operator=(const LimiteLinhas&) = delete;
     // Lines received at `agoraMs`; returns what is due now (empty: nothing yet).
     QStringList Receber(const QStringList& linhas, qint64 agoraMs);
     // At the end of the job: what is still held.
     QStringList Restantes();
 
 private:
-    qint64 intervaloMs_;
-    qint64 ultimaEntrega_ = -1;
+    qint64 agoraMs_ = 0;  // the time of the latest lines: the pace's clock
+    ProgressoAdiado ritmo_{0, [this] { return agoraMs_; }};
     QStringList guardadas_;
 };
 
@@ -38,21 +40,6 @@ private:
 struct AcompanhamentoTarefa {
     std::function<QStringList()> ler;
     std::function<bool()> emAndamento;
-};
-
-// For tests: while one lives, a job's window stays up after its job has ended, until
-// Soltar(), so that a test drives the window without racing a quick job.
-class SeguraTarefaServidor {
-public:
-    SeguraTarefaServidor();
-    ~SeguraTarefaServidor();
-    SeguraTarefaServidor(const SeguraTarefaServidor&) = delete;
-    SeguraTarefaServidor& operator=(const SeguraTarefaServidor&) = delete;
-    void Soltar();
-    static bool Segurando();
-
-private:
-    bool segurando_ = true;
 };
 
 // The program was asked to end while a job ran: the job was let end, and nothing that
@@ -96,7 +83,6 @@ private:
     AcompanhamentoTarefa tarefa_;
     AoReceberLinhas aoReceber_;
     LimiteLinhas limite_;
-    QElapsedTimer relogio_;
     QTimer passos_;
     std::exception_ptr falha_;
     bool terminou_ = false;  // the job's end was seen, not only the loop's

@@ -1,5 +1,6 @@
-#include "common/ProgressoExportacao.h"
 #include "base/MensagensServidor.h"
+#include "common/ProgressoAdiado.h"
+#include "common/ProgressoExportacao.h"
 #include "dataset/Field.h"
 #include "dbctrls/DBGrid.h"
 #include "sys/Dialogs.h"
@@ -386,14 +387,14 @@ private slots:
         DADOS->TABELA.SetRecNo(5);
         QStringList vistos;  // title and label of the window when it was cancelled
         qint64 ms = 0;
-        RelogioExportacao relogio([&] {
+        ProgressoEmTeste relogio({.agora = [&] {
             auto* janela = f.findChild<QProgressDialog*>(QStringLiteral("ProgressoExportacao"));
             if (janela && janela->isVisible() && vistos.isEmpty()) {
                 vistos << janela->windowTitle() << janela->labelText();
                 QTest::mouseClick(janela->findChild<QPushButton*>(), Qt::LeftButton);
             }
             return ms += 1000;
-        });
+        }});
         Item(f, QStringLiteral("Imprimir1"))->trigger();
 
         QCOMPARE(vistos, QStringList({"Exportando os Registros", "Registros: 0 de 70.000"}));

@@ -1,7 +1,7 @@
 #include "base/Estado.h"
+#include "common/ProgressoAdiado.h"
 #include "data/Backup_Restore.h"
 #include "data/DataModule.h"
-#include "data/TarefaServidor.h"
 #include "designer/Criar_Tabelas.h"
 #include "fb/Database.h"
 #include "fb/Query.h"
@@ -358,7 +358,7 @@ private slots:
         abrir();
         sys::ScriptedResponder responder;
         bool visto = false;
-        SeguraTarefaServidor segura;  // a small backup may end before the window is driven
+        ProgressoEmTeste segura({.segurar = true});  // a small backup may end before the window is driven
         testsupport::whenModal([&](QWidget* progresso) {
             QCOMPARE(progresso->objectName(), QStringLiteral("frmTarefaServidor"));
             QCOMPARE(progresso->windowModality(), Qt::ApplicationModal);
