@@ -48,7 +48,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
-#include <limits>
 
 EstadoNavegador& Navegador()
 {
@@ -116,13 +115,6 @@ QLabel* NovoRotulo(QWidget* pai, const QString& nome, const QString& texto)
     auto* rotulo = new QLabel(texto, pai);
     rotulo->setObjectName(nome);
     return rotulo;
-}
-
-bool CampoInteiro(const dataset::Field& campo)
-{
-    const dataset::FieldType tipo = campo.DataType();
-    return tipo == dataset::FieldType::Smallint || tipo == dataset::FieldType::Integer
-           || tipo == dataset::FieldType::Largeint;
 }
 
 } // namespace
@@ -755,24 +747,14 @@ void TfrmForm::DSStateChange()
         FormCad->Foco->trigger();
 }
 
-// The largest stored value plus one; an empty column gives 1.
+// The largest stored value plus one (an empty column gives 1), taken again when the record is stored.
 void TfrmForm::PreencherAutoNumero()
 {
     const QString coluna = Navegador().CampoAutoNumero;
-    fb::Query& consulta = DADOS->Query;
-    consulta.close();
-    consulta.setSql(QStringLiteral("select max(") + dataset::sqltext::name(coluna) + QStringLiteral(") from ")
-                    + dataset::sqltext::name(TabelaAberta()));
-    consulta.open();
-    const auto fechar = qScopeGuard([&consulta] { consulta.close(); });
-    if (!CampoInteiro(DADOS->TABELA.FieldByName(coluna)))
-        throw sys::Exception(
-            QString::fromUtf8("O campo %1 não é um campo inteiro e não pode ser numerado automaticamente").arg(coluna));
-    consulta.next();
-    const std::int64_t maior = consulta.isNull(0) ? 0 : consulta.asInt64(0);
-    if (maior == std::numeric_limits<std::int64_t>::max())
-        throw sys::Exception(QString::fromUtf8("O campo %1 não comporta um número maior que %2").arg(coluna).arg(maior));
-    DADOS->TABELA.FieldByName(coluna).SetAsInteger(maior + 1);
+    const dataset::Field* campo = DADOS->TABELA.FindField(coluna);  // an unknown one is the server's to refuse
+    const std::int64_t numero = DADOS->AutoNumeracao.Propor(DADOS->Query, TabelaAberta(), coluna,
+                                                            campo ? campo->DataType() : dataset::FieldType::Unknown);
+    DADOS->TABELA.FieldByName(coluna).SetAsInteger(numero);
 }
 
 void TfrmForm::DSUpdateData()

@@ -26,6 +26,7 @@ TDADOS::TDADOS(QObject* owner) : QObject(owner)
     dspTable.SetDataSet(&IBTable);
     dspTable.SetUpdateObject(&IBU);
     dspTable.SetTransaction(&IBTransaction1);
+    AutoNumeracao.Ligar(dspTable);
     TABELA.SetProvider(&dspTable);
     TABELA.SetAfterPost([this](dataset::ClientDataSet& d) { TABELAAfterPost(d); });
     TABELA.SetAfterDelete([this](dataset::ClientDataSet& d) { TABELAAfterDelete(d); });
@@ -165,6 +166,8 @@ void TDADOS::EnviarAlteracoes(dataset::ClientDataSet& dataSet, const QString& pr
     }
     if (recusadas > 0)
         sys::ErrorBox(prefixoRecusa + MensagensServidor::Explicar(dspTable.LastRefusal()));
+    else if (!dspTable.LastNotice().isEmpty())
+        sys::ShowMessage(dspTable.LastNotice());
 }
 
 void CriarDADOS()

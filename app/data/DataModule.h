@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/AutoNumero.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/Provider.h"
 #include "dataset/UpdateSql.h"
@@ -26,6 +27,8 @@ public:
     dataset::ClientDataSet TABELA;  // the record buffer every record screen binds to
     dataset::UpdateSql IBU;         // at most the browser's delete statement
     fb::Query IBS;
+    // The rule "AUTO NUMERÁVEL" of the open table, taking part in dspTable's sending.
+    AutoNumero AutoNumeracao;
 
     // Creates an empty database file; any failure becomes "ERROR : CreateDataBase".
     void CreateDataBase(const QString& caminho);
@@ -33,7 +36,8 @@ public:
     void CreateTabela(const QString& instrucao);
 
     // Send TABELA's cached changes and commit. A refused change stays pending and is
-    // shown with the server's reason, so nothing typed is lost silently.
+    // shown with the server's reason, so nothing typed is lost silently; a deletion
+    // another desktop made first is said so.
     void TABELAAfterPost(dataset::ClientDataSet& dataSet);
     void TABELAAfterDelete(dataset::ClientDataSet& dataSet);
 

@@ -622,9 +622,17 @@ int ClientDataSet::ApplyUpdates(int maxErrors)
     }
     const ApplyResult result = d->provider->ApplyUpdates(d->columns, changes, maxErrors);
     bool deletionBack = false;
+    bool valuesTaken = false;
     for (std::size_t i = 0; i < sentRows.size(); ++i) {
         PendingChange* change = d->pendingOf(sentRows[i]);
         if (result.applied[i]) {
+            // What was stored is what the record shows (the provider's hooks may have
+            // changed a value on the way).
+            if (change->kind != RecordChange::Kind::Delete && d->rowValues(sentRows[i]) != changes[i].newValues) {
+                for (int c = 0; c < int(changes[i].newValues.size()); ++c)
+                    d->cache->set(sentRows[i], c, changes[i].newValues[std::size_t(c)]);
+                valuesTaken = true;
+            }
             d->erasePending(change);
         } else if (!result.errors[i].isEmpty()) {
             if (change->kind == RecordChange::Kind::Delete) {
@@ -636,13 +644,14 @@ int ClientDataSet::ApplyUpdates(int maxErrors)
             }
         }
     }
-    if (deletionBack) {
+    if (deletionBack || (valuesTaken && !d->indexColumns.empty())) {
         d->applyOrder();
         d->pos = std::clamp(d->pos, 0, d->count() - 1);
         d->bof = d->eof = false;
         notify(Notice::DataSet);
-        notify(Notice::Data);
     }
+    if (deletionBack || valuesTaken)
+        notify(Notice::Data);
     return result.errorCount;
 }
 

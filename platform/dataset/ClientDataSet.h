@@ -110,7 +110,10 @@ public:
     // `maxErrors` were refused (-1: no limit). A change the server refused stays
     // pending with its values and its reason, and is not sent again until its record
     // is stored again (mended or not) or reverted, so it never holds back the others.
-    // A refused deletion brings its record back instead. When the sending fails as a
+    // A refused deletion brings its record back instead; one of a record another user
+    // deleted first counts as done (the provider's notice says so). A stored change
+    // keeps the values it was sent with, should the provider's hooks have changed
+    // them (a number taken from the server). When the sending fails as a
     // whole (its commit, say), every change stays pending. Returns the number refused.
     // Changes sent in a transaction that was already active count as stored: the
     // caller answers for that transaction's commit.

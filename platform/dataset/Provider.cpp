@@ -52,6 +52,15 @@ QString notFoundMessage(const QString& table)
         .arg(table);
 }
 
+QString goneMessage(const QString& table, bool keyed)
+{
+    return (keyed ? QStringLiteral("O registro já tinha sido excluído da tabela %1 por outro usuário: ele foi "
+                                   "retirado da lista")
+                  : QStringLiteral("O registro não está mais na tabela %1 como foi lido: outro usuário o excluiu "
+                                   "ou alterou. Ele foi retirado da lista; atualize-a para ver a tabela como está"))
+        .arg(table);
+}
+
 // The table the records come from and the columns that belong to it.
 struct Target {
     QString table;
@@ -281,16 +290,22 @@ public:
     {
     }
 
-    // False when the statement found no row.
-    bool send(const RecordChange& change) const
+    // Gone: a deletion of a row the server no longer holds; GoneOrChanged: the same
+    // for a table without a key, where a row changed since it was read looks gone.
+    enum class Outcome { Applied, NotFound, Gone, GoneOrChanged };
+
+    Outcome send(const RecordChange& change) const
     {
         refuseUnencodable(change);
         switch (change.kind) {
-        case RecordChange::Kind::Insert: return insert(change);
-        case RecordChange::Kind::Update: return update(change);
-        case RecordChange::Kind::Delete: return remove(change);
+        case RecordChange::Kind::Insert: return insert(change) ? Outcome::Applied : Outcome::NotFound;
+        case RecordChange::Kind::Update: return update(change) ? Outcome::Applied : Outcome::NotFound;
+        case RecordChange::Kind::Delete:
+            if (remove(change))
+                return Outcome::Applied;
+            return stillHeld(change) ? Outcome::NotFound : keyed_ ? Outcome::Gone : Outcome::GoneOrChanged;
         }
-        return false;
+        return Outcome::NotFound;
     }
 
     const QString& table() const { return target_.table; }
@@ -392,6 +407,64 @@ private:
         return execute(*query);
     }
 
+    // Whether the server still holds the row a deletion found no match for: a row with
+    // its key (changed since it was read), or, for a table without a key, one equal to
+    // it in every column but the blobs.
+    bool stillHeld(const RecordChange& change) const
+    {
+        std::vector<int> compared = keyColumns();
+        keyed_ = !compared.empty();
+        if (compared.empty())
+            for (int c : target_.columns)
+                if (columns_[std::size_t(c)].type != SQL_BLOB)
+                    compared.push_back(c);
+        if (compared.empty())
+            return false;
+        QStringList conditions;
+        for (int c : compared)
+            conditions << columnName(c) + QStringLiteral(" IS NOT DISTINCT FROM :") + oldParam(c);
+        const auto query = makeQuery(QStringLiteral("SELECT 1 FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM %1 WHERE %2)")
+                                         .arg(sqltext::name(target_.table), conditions.join(QStringLiteral(" AND "))));
+        for (int c : compared)
+            query->setParam(oldParam(c), change.oldValues[std::size_t(c)]);
+        query->open();
+        const bool held = query->next();
+        query->close();
+        return held;
+    }
+
+    // The read columns of the table's primary key, else of its first unique constraint;
+    // none when the table has no such key or a column of it was not read.
+    std::vector<int> keyColumns() const
+    {
+        const auto query = makeQuery(QStringLiteral(
+            "SELECT TRIM(RC.RDB$CONSTRAINT_NAME), TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS RC "
+            "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = RC.RDB$INDEX_NAME "
+            "WHERE RC.RDB$RELATION_NAME = :RELATION AND RC.RDB$CONSTRAINT_TYPE IN ('PRIMARY KEY', 'UNIQUE') "
+            "ORDER BY CASE RC.RDB$CONSTRAINT_TYPE WHEN 'PRIMARY KEY' THEN 0 ELSE 1 END, RC.RDB$CONSTRAINT_NAME, "
+            "S.RDB$FIELD_POSITION"));
+        query->setParam(QStringLiteral("RELATION"), target_.table);
+        query->open();
+        std::vector<int> key;
+        QString constraint;
+        bool complete = true;
+        while (query->next()) {
+            if (!constraint.isEmpty() && query->asString(0) != constraint)
+                break;
+            constraint = query->asString(0);
+            const QString field = query->asString(1);
+            const auto read = std::find_if(target_.columns.begin(), target_.columns.end(), [&](int c) {
+                return columns_[std::size_t(c)].field == field && columns_[std::size_t(c)].type != SQL_BLOB;
+            });
+            if (read == target_.columns.end())
+                complete = false;
+            else
+                key.push_back(*read);
+        }
+        query->close();
+        return complete ? key : std::vector<int>{};
+    }
+
     // The column a comparison of the installed delete names, exactly as the server does.
     int columnNamed(const QString& name) const
     {
@@ -437,16 +510,19 @@ private:
     const std::vector<fb::Column>& columns_;
     Target target_;
     UpdateSql* updateSql_;
+    mutable bool keyed_ = false;  // of the last deletion looked for
 };
 
 } // namespace
 
-ApplyResult Provider::ApplyUpdates(const std::vector<fb::Column>& columns, const std::vector<RecordChange>& changes,
+ApplyResult Provider::ApplyUpdates(const std::vector<fb::Column>& columns, std::vector<RecordChange>& changes,
                                    int maxErrors)
 {
     lastRefusal_ = fb::Error(QString());
+    lastNotice_.clear();
     ApplyResult result;
     result.applied.assign(changes.size(), false);
+    result.gone.assign(changes.size(), false);
     result.errors.resize(changes.size());
     if (changes.empty())
         return result;
@@ -455,6 +531,19 @@ ApplyResult Provider::ApplyUpdates(const std::vector<fb::Column>& columns, const
         throw sys::Exception(QStringLiteral("O provedor não tem banco de dados nem transação"));
     const ChangeSender sender(transaction, columns, updateSql_);
     const auto tooMany = [&] { return maxErrors >= 0 && result.errorCount > maxErrors; };
+    // The hooks first, then the statement; a refusal the error hook mends is sent again.
+    const auto sendOne = [&](RecordChange& change) {
+        if (beforeUpdateRecord_)
+            beforeUpdateRecord_(change, columns, *transaction);
+        for (int refusals = 1;; ++refusals) {
+            try {
+                return sender.send(change);
+            } catch (const fb::Error& refusal) {
+                if (!onUpdateError_ || !onUpdateError_(refusal, change, columns, *transaction, refusals))
+                    throw;
+            }
+        }
+    };
 
     const bool ownTransaction = !transaction->inTransaction();
     if (ownTransaction)
@@ -462,9 +551,14 @@ ApplyResult Provider::ApplyUpdates(const std::vector<fb::Column>& columns, const
     try {
         for (std::size_t i = 0; i < changes.size() && !tooMany(); ++i) {
             try {
-                result.applied[i] = sender.send(changes[i]);
+                const ChangeSender::Outcome outcome = sendOne(changes[i]);
+                result.applied[i] = outcome != ChangeSender::Outcome::NotFound;
+                result.gone[i] = outcome == ChangeSender::Outcome::Gone
+                                 || outcome == ChangeSender::Outcome::GoneOrChanged;
                 if (!result.applied[i])
                     lastRefusal_ = fb::Error(notFoundMessage(sender.table()));
+                if (result.gone[i])
+                    lastNotice_ = goneMessage(sender.table(), outcome == ChangeSender::Outcome::Gone);
             } catch (const fb::Error& refusal) {
                 lastRefusal_ = refusal;
             } catch (const sys::Exception& refusal) {
@@ -474,6 +568,8 @@ ApplyResult Provider::ApplyUpdates(const std::vector<fb::Column>& columns, const
                 result.errors[i] = lastRefusal_.message();
                 ++result.errorCount;
             }
+            if (afterUpdateRecord_)
+                afterUpdateRecord_(changes[i], result.applied[i]);
         }
     } catch (...) {
         if (ownTransaction)
@@ -485,6 +581,8 @@ ApplyResult Provider::ApplyUpdates(const std::vector<fb::Column>& columns, const
     if (tooMany()) {
         transaction->rollback();
         result.applied.assign(changes.size(), false);
+        result.gone.assign(changes.size(), false);
+        lastNotice_.clear();
     } else {
         transaction->commit();
     }

@@ -6,6 +6,7 @@
 #include "fb/Value.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -35,7 +36,22 @@ struct ApplyResult {
     int errorCount = 0;
     std::vector<bool> applied;  // per change: reached the database for good
     std::vector<QString> errors;  // per change: the server's reason when it was refused
+    // Per change: a deletion of a row the server no longer held (another user deleted
+    // it); it counts as applied, and the notice says so.
+    std::vector<bool> gone;
 };
+
+// Called just before a change is sent, in the sending's transaction: it may change the
+// values an insert or update sends (a number taken from the server, say).
+using BeforeUpdateRecord =
+    std::function<void(RecordChange& change, const std::vector<fb::Column>& columns, fb::Transaction& transaction)>;
+// Called when the server refused a change; true sends it again at once, the handler
+// having mended its values; `attempt` counts the refusals of this change from 1.
+using OnUpdateError = std::function<bool(const fb::Error& refusal, RecordChange& change,
+                                         const std::vector<fb::Column>& columns, fb::Transaction& transaction,
+                                         int attempt)>;
+// Called once a change was sent or finally refused (`stored` false), before the commit.
+using AfterUpdateRecord = std::function<void(const RecordChange& change, bool stored)>;
 
 // Links a query (the program's table query) to a ClientDataSet: reads the
 // records through the query's statement, or through a command text the data set
@@ -70,14 +86,25 @@ public:
     // A transaction that was not active is started here and ended here: commit
     // when the refusals stayed within `maxErrors`, otherwise rollback (then
     // nothing counts as applied). An active transaction is left open.
-    ApplyResult ApplyUpdates(const std::vector<fb::Column>& columns,
-                             const std::vector<RecordChange>& changes, int maxErrors);
+    // `changes` come back with the values they were last sent with (the hooks may
+    // have changed them). A deletion that finds no row is looked for by the table's
+    // key (its primary key, else a unique one; without one, by every column): when
+    // the server no longer holds it, it is gone, not refused.
+    ApplyResult ApplyUpdates(const std::vector<fb::Column>& columns, std::vector<RecordChange>& changes,
+                             int maxErrors);
+
+    void SetBeforeUpdateRecord(BeforeUpdateRecord handler) { beforeUpdateRecord_ = std::move(handler); }
+    void SetOnUpdateError(OnUpdateError handler) { onUpdateError_ = std::move(handler); }
+    void SetAfterUpdateRecord(AfterUpdateRecord handler) { afterUpdateRecord_ = std::move(handler); }
 
     // The server's message for the last refused change of the last sending;
     // empty when nothing was refused.
     const QString& LastError() const { return lastRefusal_.message(); }
     // The same refusal with the server's error codes (none for the layer's own refusals).
     const fb::Error& LastRefusal() const { return lastRefusal_; }
+    // What the last sending did that the user should hear of although nothing was
+    // refused (a deletion another user had made first); empty when nothing.
+    const QString& LastNotice() const { return lastNotice_; }
 
 private:
     QString statementOf(const QString& commandText) const;
@@ -96,6 +123,10 @@ private:
     UpdateSql* updateSql_ = nullptr;
     fb::Transaction* transaction_ = nullptr;
     fb::Error lastRefusal_{QString()};
+    QString lastNotice_;
+    BeforeUpdateRecord beforeUpdateRecord_;
+    OnUpdateError onUpdateError_;
+    AfterUpdateRecord afterUpdateRecord_;
 };
 
 } // namespace dataset
