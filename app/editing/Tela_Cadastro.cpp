@@ -337,10 +337,13 @@ void TFormCad::reject()
 
 void TFormCad::FormClose()
 {
+    // A change the server refused stays for the user to mend or undo: closing keeps it.
+    if (fonte_->DataSet() && fonte_->DataSet()->HasPendingChanges())
+        return;
     try {
         Nave->BtnClick(dbctrls::nbRefresh);
     } catch (const sys::Exception&) {
-        // The screen closes all the same: a refresh refused because a change is still
-        // pending was already reported when the server refused that change.
+        // The screen closes all the same (the server out of reach, say): the browser
+        // keeps the records it shows.
     }
 }

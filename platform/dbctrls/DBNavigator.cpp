@@ -101,7 +101,14 @@ void DBNavigator::BtnClick(NavigateButton button)
         else
             dataSet->RevertRecord();
         break;
-    case nbRefresh: dataSet->Refresh(); break;
+    case nbRefresh:
+        // On a record whose change the server refused (another user changed the row, say),
+        // the record is read again as the server holds it: the refused values go.
+        if (!dataSet->RecordRefusal().isEmpty())
+            dataSet->RevertRecord();
+        else
+            dataSet->Refresh();
+        break;
     }
 }
 
