@@ -292,7 +292,9 @@ void Database::connectionLost()
         query->dropHandles();
     for (Transaction* transaction : std::exchange(d->transactions, {}))
         transaction->forget();
-    d->attachment.reset();
+    // Released, a broken attachment would be detached over a link the server may never
+    // answer again (it shut the attachment down): it is left to the library.
+    d->attachment.forget();
     d->linkLost = true;
 }
 

@@ -252,7 +252,9 @@ void Transaction::queryClosed(Query* query)
 
 void Transaction::forget()
 {
-    d->handle.reset();
+    // Releasing an active transaction asks the server to roll it back, and a server that
+    // shut the attachment down may never answer: the handle is left to the library.
+    d->handle.forget();
     d->ended(this);
 }
 
