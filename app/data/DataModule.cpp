@@ -17,8 +17,12 @@ TDADOS::TDADOS(QObject* owner) : QObject(owner)
     Base.setFollowDatabaseCharSet(true);  // our ISO8859_1 databases speak their own set: a quarter of the bytes
     Base.setDefaultTransaction(&IBTransaction1);
     IBTransaction1.setDefaultDatabase(&Base);
-    IBTransaction1.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"),
-                              QStringLiteral("nowait")});
+    // A lock another desktop holds is waited for briefly (its sending commits at once):
+    // a repeated key is then refused only when the other record is committed. Refused
+    // at once, while the other insert was still open, the refused row was seen to stay
+    // in the table (Firebird 3.0.11, many desktops inserting).
+    IBTransaction1.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait"),
+                              QStringLiteral("lock_timeout=2")});
     for (fb::Query* q : {&Query, &IBTable, &IBS}) {
         q->setDatabase(&Base);
         q->setTransaction(&IBTransaction1);

@@ -56,11 +56,13 @@ void JournalWriter::intent(const Step& step)
     awaiting_ = true;
 }
 
-void JournalWriter::outcome(Step::Outcome outcome, qint64 number)
+void JournalWriter::outcome(Step::Outcome outcome, qint64 number, const QString& why)
 {
     QStringList fields{QString::fromLatin1(OutcomeWord(outcome))};
     if (outcome == Step::Outcome::Ok && number != 0)
         fields << QString::number(number);
+    if (!why.isEmpty())
+        fields << QString(why).replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
     line(fields);
     awaiting_ = false;
 }

@@ -8,7 +8,7 @@
 // after (the outcome) each store, so that a client killed between the two leaves an
 // intent without an outcome. Lines are tab-separated:
 //   intent   I|E|D  tag  [old edit value  new edit value]
-//   outcome  ok|gone|refused|uncertain  [stored number, for an insert]
+//   outcome  ok|gone|refused|uncertain  [stored number of an insert | the message]
 // "uncertain": the link to the server broke while storing, so the server may or may
 // not hold the change.
 namespace bench::soak {
@@ -34,7 +34,8 @@ public:
     JournalWriter& operator=(const JournalWriter&) = delete;
 
     void intent(const Step& step);
-    void outcome(Step::Outcome outcome, qint64 number = 0);
+    // `number`: the number an insert stored; `why`: the message of a refusal.
+    void outcome(Step::Outcome outcome, qint64 number = 0, const QString& why = {});
     bool awaitingOutcome() const { return awaiting_; }
 
 private:

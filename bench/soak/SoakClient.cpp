@@ -37,6 +37,8 @@ public:
         return outcome;
     }
 
+    QString lastText() const { return responder_.records().size() > seen_ ? responder_.records().back().text : QString(); }
+
     static Step::Outcome fromError(const sys::Exception& e) { return std::max(Step::Outcome::Refused, fromText(e.message())); }
 
 private:
@@ -141,11 +143,14 @@ private:
     {
         outcomes_.begin();
         Step::Outcome outcome = Step::Outcome::Ok;
+        QString why;
         try {
             work();
             outcome = outcomes_.fromBoxes();
+            why = outcomes_.lastText();
         } catch (const sys::Exception& e) {
             outcome = Outcomes::fromError(e);
+            why = e.message();
         }
         if (!journal_.awaitingOutcome()) {
             Recover();  // it failed before anything was sent (the number could not be read, say)
@@ -154,7 +159,7 @@ private:
         qint64 number = 0;
         if (outcome == Step::Outcome::Ok && step.kind == Step::Kind::Insert)
             number = Campo("CODIGO").AsInteger();
-        journal_.outcome(outcome, number);
+        journal_.outcome(outcome, number, why);
         if (outcome == Step::Outcome::Refused || outcome == Step::Outcome::Uncertain)
             Recover();
     }

@@ -50,6 +50,7 @@ private:
 struct Transaction::Impl {
     Database* database = nullptr;
     std::vector<unsigned char> tags{isc_tpb_write};
+    int lockTimeout = -1;  // seconds a lock is waited for; -1: as long as it takes
     detail::Ref<Firebird::ITransaction> handle;
     bool autoStarted = false;
     bool ending = false;
@@ -93,10 +94,23 @@ Database* Transaction::defaultDatabase() const
 
 void Transaction::setParams(const QStringList& params)
 {
+    static const QLatin1StringView lockTimeoutWord("lock_timeout=");
     std::vector<unsigned char> tags;
-    for (const QString& word : params)
-        if (!word.trimmed().isEmpty())
-            tags.push_back(tpbTag(word.trimmed()));
+    int lockTimeout = -1;
+    for (const QString& param : params) {
+        const QString word = param.trimmed();
+        if (word.isEmpty())
+            continue;
+        if (word.startsWith(lockTimeoutWord, Qt::CaseInsensitive)) {
+            bool number = false;
+            lockTimeout = word.mid(lockTimeoutWord.size()).toInt(&number);
+            if (!number || lockTimeout < 1)
+                throw Error(QString::fromUtf8("Parâmetro de transação desconhecido: \"%1\"").arg(word));
+            continue;
+        }
+        tags.push_back(tpbTag(word));
+    }
+    d->lockTimeout = lockTimeout;
     // Read-write unless asked otherwise: every statement of the program may write.
     if (std::find(tags.begin(), tags.end(), isc_tpb_read) == tags.end())
         tags.push_back(isc_tpb_write);
@@ -137,6 +151,8 @@ void Transaction::Impl::start()
         detail::ParamBlock tpb(status, Firebird::IXpbBuilder::TPB);
         for (unsigned char tag : tags)
             tpb.tag(tag);
+        if (lockTimeout > 0)
+            tpb.integer(isc_tpb_lock_timeout, lockTimeout);
         handle.reset(attachment->startTransaction(&status, tpb.length(), tpb.buffer()));
     } catch (const Firebird::FbException& e) {
         throw detail::failure(e, database);

@@ -11,7 +11,8 @@ class Database;
 class Query;
 
 // Parameters as words: "read_committed", "rec_version", "no_rec_version", "nowait", "wait",
-// "concurrency", "consistency", "read", "write"; read-write unless "read" is given.
+// "concurrency", "consistency", "read", "write"; read-write unless "read" is given;
+// "lock_timeout=N": with "wait", a lock is waited for at most N seconds.
 // Rules: a statement that needs the transaction starts it automatically; when it was started
 // automatically and the last open query attached to it closes, it commits. commit() is a full
 // commit: it first closes every query attached to it.

@@ -142,6 +142,22 @@ private slots:
     {
         fb::Transaction transaction;
         QVERIFY(errorOf([&] { transaction.setParams({"read_committed", "no_such_thing"}); }).contains("no_such_thing"));
+        QVERIFY(errorOf([&] { transaction.setParams({"wait", "lock_timeout=0"}); }).contains("lock_timeout=0"));
+    }
+
+    void aLockIsWaitedForAsLongAsTheTimeoutSays()
+    {
+        db->exec("INSERT INTO T VALUES (1)");
+        Connection first(*db);
+        Connection second(*db);
+        second.transaction.setParams({"read_committed", "rec_version", "wait", "lock_timeout=1"});
+        first.exec("UPDATE T SET ID = 2");
+
+        QCOMPARE(integer(second.scalar("SELECT MON$LOCK_TIMEOUT FROM MON$TRANSACTIONS "
+                                       "WHERE MON$TRANSACTION_ID = CURRENT_TRANSACTION")),
+                 1);
+        const QString conflict = errorOf([&] { second.exec("UPDATE T SET ID = 3"); });
+        QVERIFY2(conflict.contains("update conflicts with concurrent update"), qPrintable(conflict));
     }
 };
 
