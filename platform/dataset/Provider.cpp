@@ -310,6 +310,27 @@ public:
 
     const QString& table() const { return target_.table; }
 
+    // Firebird 3.0.11 can keep the row of an insert it refused for a repeated key that a
+    // concurrent transaction held, without its index entry, and a later commit (or a
+    // rollback through the undo log) stores it for good: a repeated key in a primary
+    // key. The row is this transaction's own version, found by a scan (the index does
+    // not know it) and deleted at once.
+    void removeRefusedInsert(const RecordChange& change) const
+    {
+        QStringList conditions{QStringLiteral("RDB$RECORD_VERSION = CURRENT_TRANSACTION")};
+        std::vector<int> given;
+        for (int c : target_.columns)
+            if (columns_[std::size_t(c)].type != SQL_BLOB) {
+                conditions << columnName(c) + QStringLiteral(" IS NOT DISTINCT FROM :") + valueParam(c);
+                given.push_back(c);
+            }
+        const auto query = makeQuery(QStringLiteral("DELETE FROM %1 WHERE %2 PLAN (%1 NATURAL) ROWS 1")
+                                         .arg(sqltext::name(target_.table), conditions.join(QStringLiteral(" AND "))));
+        for (int c : given)
+            query->setParam(valueParam(c), change.newValues[std::size_t(c)]);
+        query->execSql();
+    }
+
 private:
     QString columnName(int column) const { return sqltext::name(columns_[std::size_t(column)].field); }
 
@@ -539,6 +560,9 @@ ApplyResult Provider::ApplyUpdates(const std::vector<fb::Column>& columns, std::
             try {
                 return sender.send(change);
             } catch (const fb::Error& refusal) {
+                if (change.kind == RecordChange::Kind::Insert
+                    && (refusal.hasCode(isc_unique_key_violation) || refusal.hasCode(isc_no_dup)))
+                    sender.removeRefusedInsert(change);
                 if (!onUpdateError_ || !onUpdateError_(refusal, change, columns, *transaction, refusals))
                     throw;
             }
