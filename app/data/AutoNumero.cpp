@@ -41,7 +41,7 @@ bool ChaveTemAColuna(const fb::Error& recusa, const QString& coluna)
     return achado.captured(1).contains(QLatin1Char('"') + nome + QStringLiteral("\" ="));
 }
 
-} // namespace
+}  // namespace
 
 std::int64_t AutoNumero::Propor(fb::Query& consulta, const QString& tabela, const QString& coluna,
                                 dataset::FieldType tipo)
@@ -65,7 +65,7 @@ std::int64_t AutoNumero::Propor(fb::Query& consulta, const QString& tabela, cons
 QString AutoNumero::InstrucaoDoMaior() const
 {
     return QStringLiteral("select max(") + dataset::sqltext::name(coluna_) + QStringLiteral(") from ")
-           + dataset::sqltext::name(tabela_);
+        + dataset::sqltext::name(tabela_);
 }
 
 std::int64_t AutoNumero::Seguinte(fb::Query& consulta) const
@@ -91,8 +91,10 @@ std::int64_t AutoNumero::Seguinte(fb::Transaction& transacao) const
 
 void AutoNumero::Ligar(dataset::Provider& provedor)
 {
-    provedor.SetBeforeUpdateRecord([this](dataset::RecordChange& alteracao, const std::vector<fb::Column>& colunas,
-                                          fb::Transaction& transacao) { AntesDeGravar(alteracao, colunas, transacao); });
+    provedor.SetBeforeUpdateRecord(
+        [this](dataset::RecordChange& alteracao, const std::vector<fb::Column>& colunas, fb::Transaction& transacao) {
+            AntesDeGravar(alteracao, colunas, transacao);
+        });
     provedor.SetOnUpdateError([this](const fb::Error& recusa, dataset::RecordChange& alteracao,
                                      const std::vector<fb::Column>&, fb::Transaction& transacao, int tentativa) {
         return DepoisDaRecusa(recusa, alteracao, transacao, tentativa);

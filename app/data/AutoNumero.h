@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace fb { class Transaction; }
+namespace fb {
+class Transaction;
+}
 
 // The rule "AUTO NUMERÁVEL": a new record shows the largest number stored in its
 // column plus one when its insert begins. Several desktops may begin inserts at

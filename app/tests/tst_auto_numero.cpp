@@ -38,7 +38,7 @@ struct OutraMesa {
 
 const QString Refusal = QString::fromUtf8("Registro não Gravado. Erro: ");
 
-} // namespace
+}  // namespace
 
 // The automatic number with several desktops on one database, and two desktops on
 // the same record.
@@ -65,7 +65,10 @@ class TestAutoNumero : public QObject {
         return programa_.consultar(QStringLiteral("SELECT CODIGO, NOME FROM CLIENTES ORDER BY CODIGO, NOME"));
     }
 
-    static void digitarNome(const QString& nome) { DADOS->TABELA.FieldByName(QStringLiteral("NOME")).SetAsString(nome); }
+    static void digitarNome(const QString& nome)
+    {
+        DADOS->TABELA.FieldByName(QStringLiteral("NOME")).SetAsString(nome);
+    }
 
     static void tabelasComChave_data()
     {
@@ -111,7 +114,7 @@ private slots:
         QCOMPARE(responder.texts(), QStringList());
         QCOMPARE(noServidor(), QStringList({"1|ANTIGO", "2|ANA", "3|BIA"}));
         QCOMPARE(Coluna("CODIGO"), QStringList({"2", "1"}));  // the new record where it was inserted
-        QCOMPARE(outra.codigos(), QStringList({"3", "1"}));  // the number stored is the one shown
+        QCOMPARE(outra.codigos(), QStringList({"3", "1"}));   // the number stored is the one shown
         QCOMPARE(DADOS->TABELA.ChangeCount() + outra.dados.TABELA.ChangeCount(), 0);
     }
 
@@ -154,20 +157,23 @@ private slots:
         DADOS->TABELA.Post();
 
         QCOMPARE(responder.texts().size(), 1);
-        QVERIFY2(responder.texts().front().startsWith(Refusal + QString::fromUtf8("Já existe um registro com esse valor")),
-                 qPrintable(responder.texts().front()));
+        QVERIFY2(
+            responder.texts().front().startsWith(Refusal + QString::fromUtf8("Já existe um registro com esse valor")),
+            qPrintable(responder.texts().front()));
         QCOMPARE(DADOS->TABELA.FieldByName("CODIGO").AsString(), QStringLiteral("1"));
         QCOMPARE(DADOS->TABELA.FieldByName("NOME").AsString(), QStringLiteral("ANA"));
         QCOMPARE(DADOS->TABELA.ChangeCount(), 1);
-        QCOMPARE(noServidor(), QStringList{"1|ANTIGO"});
+        QCOMPARE(noServidor(), QStringList {"1|ANTIGO"});
     }
 
     void aNumberColumnAtItsLimitRefusesTheNextInsert_data()
     {
         QTest::addColumn<QString>("tipo");
         QTest::addColumn<QString>("limite");
-        QTest::newRow("integer") << "INTEGER" << "2147483647";
-        QTest::newRow("smallint") << "SMALLINT" << "32767";
+        QTest::newRow("integer") << "INTEGER"
+                                 << "2147483647";
+        QTest::newRow("smallint") << "SMALLINT"
+                                  << "32767";
     }
 
     void aNumberColumnAtItsLimitRefusesTheNextInsert()
@@ -201,8 +207,9 @@ private slots:
 
     void aRowChangedByAnotherDesktopIsRefusedAndCanBeReadAgain()
     {
-        TfrmForm& f = abrir(QStringLiteral("CREATE TABLE CLIENTES (CODIGO INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20))"),
-                            {"1, 'ANA'"});
+        TfrmForm& f
+            = abrir(QStringLiteral("CREATE TABLE CLIENTES (CODIGO INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20))"),
+                    {"1, 'ANA'"});
         sys::ScriptedResponder responder;
         OutraMesa outra;
         outra.dados.TABELA.Edit();
@@ -213,19 +220,20 @@ private slots:
         digitarNome(QStringLiteral("CLARA"));
         DADOS->TABELA.Post();
         QCOMPARE(responder.texts(),
-                 QStringList{Refusal + QString::fromUtf8("O registro não foi encontrado na tabela CLIENTES: ele pode ter "
-                                                         "sido alterado ou excluído por outro usuário")});
-        QCOMPARE(Coluna("NOME"), QStringList{"CLARA"});  // what was typed stays
+                 QStringList {Refusal
+                              + QString::fromUtf8("O registro não foi encontrado na tabela CLIENTES: ele pode ter "
+                                                  "sido alterado ou excluído por outro usuário")});
+        QCOMPARE(Coluna("NOME"), QStringList {"CLARA"});  // what was typed stays
 
         QTest::mouseClick(f.DBNavigator1->button(dbctrls::nbRefresh), Qt::LeftButton);
-        QCOMPARE(Coluna("NOME"), QStringList{"BIA"});
+        QCOMPARE(Coluna("NOME"), QStringList {"BIA"});
         QCOMPARE(DADOS->TABELA.ChangeCount(), 0);
         DADOS->TABELA.Edit();
         digitarNome(QStringLiteral("CLARA"));
         DADOS->TABELA.Post();
 
         QCOMPARE(responder.texts().size(), 1);
-        QCOMPARE(noServidor(), QStringList{"1|CLARA"});
+        QCOMPARE(noServidor(), QStringList {"1|CLARA"});
     }
 
     void deletingARecordAnotherDesktopDeletedSaysSo_data()
@@ -253,16 +261,17 @@ private slots:
         QTest::mouseClick(f.DBNavigator1->button(dbctrls::nbDelete), Qt::LeftButton);
 
         QCOMPARE(responder.texts(), QStringList({"Delete record?", mensagem}));
-        QCOMPARE(Coluna("NOME"), QStringList{"BIA"});
+        QCOMPARE(Coluna("NOME"), QStringList {"BIA"});
         QCOMPARE(DADOS->TABELA.ChangeCount(), 0);
-        QCOMPARE(noServidor(), QStringList{"2|BIA"});
+        QCOMPARE(noServidor(), QStringList {"2|BIA"});
     }
 
     // With a key, a row another desktop changed is still there: its deletion is refused.
     void deletingARowAnotherDesktopChangedIsRefused()
     {
-        TfrmForm& f = abrir(QStringLiteral("CREATE TABLE CLIENTES (CODIGO INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20))"),
-                            {"1, 'ANA'"});
+        TfrmForm& f
+            = abrir(QStringLiteral("CREATE TABLE CLIENTES (CODIGO INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20))"),
+                    {"1, 'ANA'"});
         sys::ScriptedResponder responder;
         OutraMesa outra;
         outra.dados.TABELA.Edit();
@@ -272,10 +281,11 @@ private slots:
         QTest::mouseClick(f.DBNavigator1->button(dbctrls::nbDelete), Qt::LeftButton);
 
         QCOMPARE(responder.texts().size(), 2);
-        QVERIFY2(responder.texts()[1].contains(QString::fromUtf8("pode ter sido alterado ou excluído por outro usuário")),
-                 qPrintable(responder.texts()[1]));
-        QCOMPARE(Coluna("NOME"), QStringList{"ANA"});
-        QCOMPARE(noServidor(), QStringList{"1|BIA"});
+        QVERIFY2(
+            responder.texts()[1].contains(QString::fromUtf8("pode ter sido alterado ou excluído por outro usuário")),
+            qPrintable(responder.texts()[1]));
+        QCOMPARE(Coluna("NOME"), QStringList {"ANA"});
+        QCOMPARE(noServidor(), QStringList {"1|BIA"});
     }
 };
 

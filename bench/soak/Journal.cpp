@@ -32,7 +32,7 @@ const char* OutcomeWord(Step::Outcome outcome)
     return "none";
 }
 
-} // namespace
+}  // namespace
 
 JournalWriter::JournalWriter(const QString& path)
 {
@@ -49,7 +49,7 @@ JournalWriter::~JournalWriter()
 
 void JournalWriter::intent(const Step& step)
 {
-    QStringList fields{QString::fromLatin1(KindWord(step.kind)), step.tag};
+    QStringList fields {QString::fromLatin1(KindWord(step.kind)), step.tag};
     if (step.kind == Step::Kind::Edit)
         fields << step.oldEdit << step.newEdit;
     line(fields);
@@ -58,11 +58,14 @@ void JournalWriter::intent(const Step& step)
 
 void JournalWriter::outcome(Step::Outcome outcome, qint64 number, const QString& why)
 {
-    QStringList fields{QString::fromLatin1(OutcomeWord(outcome))};
+    QStringList fields {QString::fromLatin1(OutcomeWord(outcome))};
     if (outcome == Step::Outcome::Ok && number != 0)
         fields << QString::number(number);
     if (!why.isEmpty())
-        fields << QString(why).replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+        fields << QString(why)
+                      .replace(QLatin1Char('\t'), QLatin1Char(' '))
+                      .replace(QLatin1Char('\n'), QLatin1Char(' '))
+                      .replace(QLatin1Char('\r'), QLatin1Char(' '));
     line(fields);
     awaiting_ = false;
 }
@@ -87,8 +90,8 @@ std::vector<Step> ReadJournal(const QString& path)
         if (word == QLatin1String("I") || word == QLatin1String("E") || word == QLatin1String("D")) {
             Step step;
             step.kind = word == QLatin1String("I") ? Step::Kind::Insert
-                        : word == QLatin1String("E") ? Step::Kind::Edit
-                                                     : Step::Kind::Delete;
+                : word == QLatin1String("E")       ? Step::Kind::Edit
+                                                   : Step::Kind::Delete;
             step.tag = fields.value(1);
             step.oldEdit = fields.value(2);
             step.newEdit = fields.value(3);
@@ -98,13 +101,13 @@ std::vector<Step> ReadJournal(const QString& path)
         if (steps.empty() || steps.back().outcome != Step::Outcome::None)
             throw std::runtime_error("an outcome without its step in " + path.toStdString());
         Step& last = steps.back();
-        last.outcome = word == QLatin1String("ok")        ? Step::Outcome::Ok
-                       : word == QLatin1String("gone")    ? Step::Outcome::Gone
-                       : word == QLatin1String("refused") ? Step::Outcome::Refused
-                                                          : Step::Outcome::Uncertain;
+        last.outcome = word == QLatin1String("ok") ? Step::Outcome::Ok
+            : word == QLatin1String("gone")        ? Step::Outcome::Gone
+            : word == QLatin1String("refused")     ? Step::Outcome::Refused
+                                                   : Step::Outcome::Uncertain;
         last.number = fields.value(1).toLongLong();
     }
     return steps;
 }
 
-} // namespace bench::soak
+}  // namespace bench::soak

@@ -48,4 +48,4 @@ private:
 // with Outcome::None.
 std::vector<Step> ReadJournal(const QString& path);
 
-} // namespace bench::soak
+}  // namespace bench::soak

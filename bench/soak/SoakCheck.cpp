@@ -11,12 +11,12 @@ namespace {
 bool MayBeStored(const Step& step)
 {
     return step.outcome == Step::Outcome::Ok || step.outcome == Step::Outcome::None
-           || step.outcome == Step::Outcome::Uncertain;
+        || step.outcome == Step::Outcome::Uncertain;
 }
 
 class Checker {
 public:
-    explicit Checker(SoakFigures& figures) : figures_(figures) {}
+    explicit Checker(SoakFigures& figures) : figures_(figures) { }
 
     void problem(const QString& text, int& counter)
     {
@@ -36,9 +36,9 @@ void Count(const std::vector<std::vector<Step>>& journals, SoakFigures& figures)
             switch (step.outcome) {
             case Step::Outcome::Ok:
                 ++figures.stores;
-                ++(step.kind == Step::Kind::Insert ? figures.inserts
-                   : step.kind == Step::Kind::Edit ? figures.edits
-                                                   : figures.deletions);
+                ++(step.kind == Step::Kind::Insert     ? figures.inserts
+                       : step.kind == Step::Kind::Edit ? figures.edits
+                                                       : figures.deletions);
                 break;
             case Step::Outcome::Gone: ++figures.gone; break;
             case Step::Outcome::Uncertain:
@@ -50,7 +50,7 @@ void Count(const std::vector<std::vector<Step>>& journals, SoakFigures& figures)
             }
 }
 
-} // namespace
+}  // namespace
 
 SoakFigures CheckSoak(const std::vector<std::vector<Step>>& journals, const std::vector<ServerRow>& rows,
                       const std::vector<ServerRow>& seeded)
@@ -103,7 +103,8 @@ SoakFigures CheckSoak(const std::vector<std::vector<Step>>& journals, const std:
         const auto row = byTag.constFind(it.key());
         if (row == byTag.cend()) {
             if (!mayBeDeleted.contains(it.key()))
-                checker.problem(QStringLiteral("record %1 said stored is not on the server").arg(it.key()), figures.lost);
+                checker.problem(QStringLiteral("record %1 said stored is not on the server").arg(it.key()),
+                                figures.lost);
         } else if (row->number != it.value()) {
             checker.problem(QStringLiteral("record %1 showed number %2, the server holds %3")
                                 .arg(it.key())
@@ -122,9 +123,8 @@ SoakFigures CheckSoak(const std::vector<std::vector<Step>>& journals, const std:
 
     for (const ServerRow& row : rows) {
         const std::vector<const Step*>& chain = edits.value(row.tag);
-        const bool finalKnown = row.edit.isEmpty() || std::any_of(chain.begin(), chain.end(), [&](const Step* e) {
-                                    return e->newEdit == row.edit;
-                                });
+        const bool finalKnown = row.edit.isEmpty()
+            || std::any_of(chain.begin(), chain.end(), [&](const Step* e) { return e->newEdit == row.edit; });
         if (!finalKnown)
             checker.problem(QStringLiteral("record %1 holds the edit %2 nobody stored").arg(row.tag, row.edit),
                             figures.lost);
@@ -142,4 +142,4 @@ SoakFigures CheckSoak(const std::vector<std::vector<Step>>& journals, const std:
     return figures;
 }
 
-} // namespace bench::soak
+}  // namespace bench::soak

@@ -16,15 +16,15 @@ struct ServerRow {
 };
 
 struct SoakFigures {
-    int stores = 0;      // inserts, edits and deletions that said they were stored
+    int stores = 0;  // inserts, edits and deletions that said they were stored
     int inserts = 0, edits = 0, deletions = 0;
-    int refused = 0;     // stores the program refused with a message
-    int uncertain = 0;   // of those, refused because the link broke (the server may hold them)
-    int gone = 0;        // deletions of records another client had deleted first
-    int interrupted = 0; // steps without an outcome (a killed client's last)
-    int lost = 0;        // stores that said so and are not (or not so) on the server
-    int duplicates = 0;  // numbers or records the server holds more than once
-    int phantoms = 0;    // records the server holds although their insert was refused
+    int refused = 0;       // stores the program refused with a message
+    int uncertain = 0;     // of those, refused because the link broke (the server may hold them)
+    int gone = 0;          // deletions of records another client had deleted first
+    int interrupted = 0;   // steps without an outcome (a killed client's last)
+    int lost = 0;          // stores that said so and are not (or not so) on the server
+    int duplicates = 0;    // numbers or records the server holds more than once
+    int phantoms = 0;      // records the server holds although their insert was refused
     QStringList problems;  // the first few, in words
 };
 
@@ -38,4 +38,4 @@ struct SoakFigures {
 SoakFigures CheckSoak(const std::vector<std::vector<Step>>& journals, const std::vector<ServerRow>& rows,
                       const std::vector<ServerRow>& seeded);
 
-} // namespace bench::soak
+}  // namespace bench::soak

@@ -21,8 +21,14 @@ namespace {
 // among those changed and deleted.
 constexpr int ReadAgainEvery = 20;
 
-dataset::ClientDataSet& Tabela() { return DADOS->TABELA; }
-dataset::Field& Campo(const char* nome) { return Tabela().FieldByName(QString::fromLatin1(nome)); }
+dataset::ClientDataSet& Tabela()
+{
+    return DADOS->TABELA;
+}
+dataset::Field& Campo(const char* nome)
+{
+    return Tabela().FieldByName(QString::fromLatin1(nome));
+}
 
 // What became of one store, from the boxes it showed or the error it raised.
 class Outcomes {
@@ -37,9 +43,15 @@ public:
         return outcome;
     }
 
-    QString lastText() const { return responder_.records().size() > seen_ ? responder_.records().back().text : QString(); }
+    QString lastText() const
+    {
+        return responder_.records().size() > seen_ ? responder_.records().back().text : QString();
+    }
 
-    static Step::Outcome fromError(const sys::Exception& e) { return std::max(Step::Outcome::Refused, fromText(e.message())); }
+    static Step::Outcome fromError(const sys::Exception& e)
+    {
+        return std::max(Step::Outcome::Refused, fromText(e.message()));
+    }
 
 private:
     static Step::Outcome fromText(const QString& text)
@@ -57,7 +69,7 @@ private:
 
 class Client {
 public:
-    Client(const ClientOptions& options) : options_(options), journal_(options.journal), random_(options.seed) {}
+    Client(const ClientOptions& options) : options_(options), journal_(options.journal), random_(options.seed) { }
 
     void run()
     {
@@ -92,7 +104,10 @@ private:
         }
     }
 
-    QString NextTag(const char* kind) { return QStringLiteral("C%1-%2%3").arg(options_.index).arg(QLatin1String(kind)).arg(++sequence_); }
+    QString NextTag(const char* kind)
+    {
+        return QStringLiteral("C%1-%2%3").arg(options_.index).arg(QLatin1String(kind)).arg(++sequence_);
+    }
 
     void Insert()
     {
@@ -138,8 +153,7 @@ private:
         });
     }
 
-    template <typename Work>
-    void Store(Step& step, Work work)
+    template <typename Work> void Store(Step& step, Work work)
     {
         outcomes_.begin();
         Step::Outcome outcome = Step::Outcome::Ok;
@@ -188,7 +202,7 @@ private:
     int sequence_ = 0;
 };
 
-} // namespace
+}  // namespace
 
 int RunClient(const ClientOptions& options)
 {
@@ -212,4 +226,4 @@ int RunClient(const ClientOptions& options)
     return 0;
 }
 
-} // namespace bench::soak
+}  // namespace bench::soak

@@ -24,4 +24,4 @@ struct ClientOptions {
 // time is up; returns the process's exit status.
 int RunClient(const ClientOptions& options);
 
-} // namespace bench::soak
+}  // namespace bench::soak

@@ -34,9 +34,9 @@ struct Options {
     int clients = 8;
     double seconds = 60;
     unsigned seed = 27;
-    bool killOne = false;  // SIGKILL to the first client half-way
-    bool cut = false;      // every client's attachment deleted half-way
-    bool noKey = false;    // CODIGO without a primary key
+    bool killOne = false;       // SIGKILL to the first client half-way
+    bool cut = false;           // every client's attachment deleted half-way
+    bool noKey = false;         // CODIGO without a primary key
     std::optional<int> client;  // run as that client
     QString journal;
     QString database;
@@ -44,8 +44,9 @@ struct Options {
 
 [[noreturn]] void Usage()
 {
-    std::fprintf(stderr, "usage: bench/run --soak [--clients K] [--seconds S] [--seed N] [--kill-one] [--cut] "
-                         "[--no-key]\n");
+    std::fprintf(stderr,
+                 "usage: bench/run --soak [--clients K] [--seconds S] [--seed N] [--kill-one] [--cut] "
+                 "[--no-key]\n");
     std::exit(2);
 }
 
@@ -107,7 +108,7 @@ std::vector<ServerRow> CreateDatabase(const Server& server, const std::string& p
     client.commit();
     std::vector<ServerRow> seeded;
     for (int n = 1; n <= SeededRecords; ++n) {
-        seeded.push_back(ServerRow{n, QStringLiteral("S-%1").arg(n), {}});
+        seeded.push_back(ServerRow {n, QStringLiteral("S-%1").arg(n), {}});
         client.execute("INSERT INTO SOAK (CODIGO, NOME) VALUES (" + std::to_string(n) + ", 'S-" + std::to_string(n)
                        + "')");
     }
@@ -127,7 +128,7 @@ public:
     }
 
     fb::Database database_;
-    fb::Transaction transaction_{&database_};
+    fb::Transaction transaction_ {&database_};
 };
 
 // Deletes the attachments of the clients: every one of this database but its own and
@@ -152,14 +153,13 @@ std::vector<ServerRow> ServerRows(const Server& server, const std::string& path)
     rows.open();
     std::vector<ServerRow> result;
     while (rows.next())
-        result.push_back(ServerRow{rows.asInt64(0), rows.asString(1), rows.asString(2)});
+        result.push_back(ServerRow {rows.asInt64(0), rows.asString(1), rows.asString(2)});
     rows.close();
     reader.transaction_.commit();
     return result;
 }
 
-template <typename Work>
-auto Doing(const char* what, Work work)
+template <typename Work> auto Doing(const char* what, Work work)
 {
     try {
         return work();
@@ -168,12 +168,16 @@ auto Doing(const char* what, Work work)
     }
 }
 
-QString JournalOf(const QString& folder, int client) { return QStringLiteral("%1/client-%2.log").arg(folder).arg(client); }
+QString JournalOf(const QString& folder, int client)
+{
+    return QStringLiteral("%1/client-%2.log").arg(folder).arg(client);
+}
 
 // A folder of this run's own (runs beside each other do not meet), which the server can write into.
 QString RunFolder()
 {
-    const QString folder = QStringLiteral("%1/soak-%2").arg(QLatin1String(SoakFolder)).arg(QCoreApplication::applicationPid());
+    const QString folder
+        = QStringLiteral("%1/soak-%2").arg(QLatin1String(SoakFolder)).arg(QCoreApplication::applicationPid());
     QDir().mkpath(folder);
     for (const QString& made : {QString::fromLatin1(SoakFolder), folder})
         QFile::setPermissions(made, QFileDevice::Permissions(0x7777));
@@ -225,7 +229,8 @@ int RunSoak(const Options& options)
     std::vector<std::vector<Step>> journals;
     for (int i = 0; i < options.clients; ++i)
         journals.push_back(ReadJournal(JournalOf(folder, i)));
-    const std::vector<ServerRow> rows = Doing("reading the records the server holds", [&] { return ServerRows(server, path); });
+    const std::vector<ServerRow> rows
+        = Doing("reading the records the server holds", [&] { return ServerRows(server, path); });
     const SoakFigures figures = CheckSoak(journals, rows, seeded);
 
     std::fprintf(stderr,
@@ -247,7 +252,7 @@ int RunSoak(const Options& options)
     return sound ? 0 : 1;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char* argv[])
 {

@@ -317,7 +317,7 @@ public:
     // not know it) and deleted at once.
     void removeRefusedInsert(const RecordChange& change) const
     {
-        QStringList conditions{QStringLiteral("RDB$RECORD_VERSION = CURRENT_TRANSACTION")};
+        QStringList conditions {QStringLiteral("RDB$RECORD_VERSION = CURRENT_TRANSACTION")};
         std::vector<int> given;
         for (int c : target_.columns)
             if (columns_[std::size_t(c)].type != SQL_BLOB) {
@@ -444,8 +444,9 @@ private:
         QStringList conditions;
         for (int c : compared)
             conditions << columnName(c) + QStringLiteral(" IS NOT DISTINCT FROM :") + oldParam(c);
-        const auto query = makeQuery(QStringLiteral("SELECT 1 FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM %1 WHERE %2)")
-                                         .arg(sqltext::name(target_.table), conditions.join(QStringLiteral(" AND "))));
+        const auto query
+            = makeQuery(QStringLiteral("SELECT 1 FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM %1 WHERE %2)")
+                            .arg(sqltext::name(target_.table), conditions.join(QStringLiteral(" AND "))));
         for (int c : compared)
             query->setParam(oldParam(c), change.oldValues[std::size_t(c)]);
         query->open();
@@ -483,7 +484,7 @@ private:
                 key.push_back(*read);
         }
         query->close();
-        return complete ? key : std::vector<int>{};
+        return complete ? key : std::vector<int> {};
     }
 
     // The column a comparison of the installed delete names, exactly as the server does.
@@ -577,8 +578,8 @@ ApplyResult Provider::ApplyUpdates(const std::vector<fb::Column>& columns, std::
             try {
                 const ChangeSender::Outcome outcome = sendOne(changes[i]);
                 result.applied[i] = outcome != ChangeSender::Outcome::NotFound;
-                result.gone[i] = outcome == ChangeSender::Outcome::Gone
-                                 || outcome == ChangeSender::Outcome::GoneOrChanged;
+                result.gone[i]
+                    = outcome == ChangeSender::Outcome::Gone || outcome == ChangeSender::Outcome::GoneOrChanged;
                 if (!result.applied[i])
                     lastRefusal_ = fb::Error(notFoundMessage(sender.table()));
                 if (result.gone[i])

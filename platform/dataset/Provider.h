@@ -43,13 +43,13 @@ struct ApplyResult {
 
 // Called just before a change is sent, in the sending's transaction: it may change the
 // values an insert or update sends (a number taken from the server, say).
-using BeforeUpdateRecord =
-    std::function<void(RecordChange& change, const std::vector<fb::Column>& columns, fb::Transaction& transaction)>;
+using BeforeUpdateRecord
+    = std::function<void(RecordChange& change, const std::vector<fb::Column>& columns, fb::Transaction& transaction)>;
 // Called when the server refused a change; true sends it again at once, the handler
 // having mended its values; `attempt` counts the refusals of this change from 1.
-using OnUpdateError = std::function<bool(const fb::Error& refusal, RecordChange& change,
-                                         const std::vector<fb::Column>& columns, fb::Transaction& transaction,
-                                         int attempt)>;
+using OnUpdateError
+    = std::function<bool(const fb::Error& refusal, RecordChange& change, const std::vector<fb::Column>& columns,
+                         fb::Transaction& transaction, int attempt)>;
 // Called once a change was sent or finally refused (`stored` false), before the commit.
 using AfterUpdateRecord = std::function<void(const RecordChange& change, bool stored)>;
 
@@ -90,8 +90,7 @@ public:
     // have changed them). A deletion that finds no row is looked for by the table's
     // key (its primary key, else a unique one; without one, by every column): when
     // the server no longer holds it, it is gone, not refused.
-    ApplyResult ApplyUpdates(const std::vector<fb::Column>& columns, std::vector<RecordChange>& changes,
-                             int maxErrors);
+    ApplyResult ApplyUpdates(const std::vector<fb::Column>& columns, std::vector<RecordChange>& changes, int maxErrors);
 
     void SetBeforeUpdateRecord(BeforeUpdateRecord handler) { beforeUpdateRecord_ = std::move(handler); }
     void SetOnUpdateError(OnUpdateError handler) { onUpdateError_ = std::move(handler); }
