@@ -7,7 +7,6 @@
 #include <ibase.h>
 
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <algorithm>
 #include <limits>
 
@@ -41,6 +40,15 @@ bool ChaveTemAColuna(const fb::Error& recusa, const QString& coluna)
     return achado.captured(1).contains(QLatin1Char('"') + nome + QStringLiteral("\" ="));
 }
 
+// The reading failed already: that failure is the one the user hears of.
+void FecharDepoisDaFalha(fb::Query& consulta)
+{
+    try {
+        consulta.close();
+    } catch (const sys::Exception&) {
+    }
+}
+
 }  // namespace
 
 std::int64_t AutoNumero::Propor(fb::Query& consulta, const QString& tabela, const QString& coluna,
@@ -71,9 +79,17 @@ QString AutoNumero::InstrucaoDoMaior() const
 std::int64_t AutoNumero::Seguinte(fb::Query& consulta) const
 {
     consulta.open();
-    const auto fechar = qScopeGuard([&consulta] { consulta.close(); });
-    consulta.next();
-    const std::int64_t maior = consulta.isNull(0) ? 0 : consulta.asInt64(0);
+    std::int64_t maior = 0;
+    try {
+        consulta.next();
+        maior = consulta.isNull(0) ? 0 : consulta.asInt64(0);
+    } catch (const sys::Exception&) {
+        FecharDepoisDaFalha(consulta);
+        throw;
+    }
+    // Closing may end the transaction the reading started (a commit), and that can fail
+    // (the link cut): outside any destructor, so the failure reaches the user.
+    consulta.close();
     if (maior >= limite_)
         throw sys::Exception(QString::fromUtf8("O campo %1 não comporta um número maior que %2: o registro não pode "
                                                "ser numerado automaticamente")
