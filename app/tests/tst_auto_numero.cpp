@@ -2,9 +2,12 @@
 #include "data/AutoNumero.h"
 #include "dataset/Field.h"
 #include "dbctrls/DBNavigator.h"
+#include "editing/Tela_Cadastro.h"
 #include "sys/Dialogs.h"
 #include "testsupport/Connection.h"
+#include "testsupport/Widgets.h"
 
+#include <QLineEdit>
 #include <QToolButton>
 #include <QtTest>
 
@@ -264,6 +267,39 @@ private slots:
         QCOMPARE(Coluna("NOME"), QStringList {"BIA"});
         QCOMPARE(DADOS->TABELA.ChangeCount(), 0);
         QCOMPARE(noServidor(), QStringList {"2|BIA"});
+    }
+
+    // On the entry screen: the refused change outlives the screen, and the browser's
+    // navigator reads the record again.
+    void aRefusedChangeStaysWhenTheEntryScreenCloses()
+    {
+        TfrmForm& f = abrir(QStringLiteral("CREATE TABLE CLIENTES (CODIGO INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20))"),
+                            {"1, 'ANA'"});
+        sys::ScriptedResponder responder;
+        OutraMesa outra;
+        outra.dados.TABELA.Edit();
+        outra.dados.TABELA.FieldByName("NOME").SetAsString(QStringLiteral("BIA"));
+        outra.dados.TABELA.Post();
+        bool fechou = false;
+        testsupport::whenModal([&](QWidget* janela) {
+            QVERIFY(QTest::qWaitForWindowActive(janela));
+            auto* nome = testsupport::control<QLineEdit>(janela, "dbNOME");
+            nome->setFocus();
+            QTest::keyClick(nome, Qt::Key_A, Qt::ControlModifier);
+            testsupport::typeText(nome, QStringLiteral("CLARA"));
+            QTest::keyClick(nome, Qt::Key_F2);
+            QTest::keyClick(nome, Qt::Key_Escape);
+            fechou = !janela->isVisible();
+        });
+        QTest::mouseClick(f.btCad, Qt::LeftButton);
+
+        QVERIFY(fechou);
+        QCOMPARE(responder.texts().size(), 1);
+        QCOMPARE(Coluna("NOME"), QStringList{"CLARA"});
+        QCOMPARE(DADOS->TABELA.ChangeCount(), 1);
+        QTest::mouseClick(f.DBNavigator1->button(dbctrls::nbRefresh), Qt::LeftButton);
+        QCOMPARE(Coluna("NOME"), QStringList{"BIA"});
+        QCOMPARE(noServidor(), QStringList{"1|BIA"});
     }
 
     // With a key, a row another desktop changed is still there: its deletion is refused.
