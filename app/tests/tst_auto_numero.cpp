@@ -273,8 +273,9 @@ private slots:
     // navigator reads the record again.
     void aRefusedChangeStaysWhenTheEntryScreenCloses()
     {
-        TfrmForm& f = abrir(QStringLiteral("CREATE TABLE CLIENTES (CODIGO INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20))"),
-                            {"1, 'ANA'"});
+        TfrmForm& f
+            = abrir(QStringLiteral("CREATE TABLE CLIENTES (CODIGO INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20))"),
+                    {"1, 'ANA'"});
         sys::ScriptedResponder responder;
         OutraMesa outra;
         outra.dados.TABELA.Edit();
@@ -295,11 +296,11 @@ private slots:
 
         QVERIFY(fechou);
         QCOMPARE(responder.texts().size(), 1);
-        QCOMPARE(Coluna("NOME"), QStringList{"CLARA"});
+        QCOMPARE(Coluna("NOME"), QStringList {"CLARA"});
         QCOMPARE(DADOS->TABELA.ChangeCount(), 1);
         QTest::mouseClick(f.DBNavigator1->button(dbctrls::nbRefresh), Qt::LeftButton);
-        QCOMPARE(Coluna("NOME"), QStringList{"BIA"});
-        QCOMPARE(noServidor(), QStringList{"1|BIA"});
+        QCOMPARE(Coluna("NOME"), QStringList {"BIA"});
+        QCOMPARE(noServidor(), QStringList {"1|BIA"});
     }
 
     // With a key, a row another desktop changed is still there: its deletion is refused.
