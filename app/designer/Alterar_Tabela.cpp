@@ -331,7 +331,7 @@ void TAlterarTabela::TabSheet2Show()
 void TAlterarTabela::ListarTabelas()
 {
     ListaTabelas->clear();
-    ListaTabelas->addItems(Catalogo::Tabelas(DADOS->Query));
+    ListaTabelas->addItems(Catalogo::TabelasDoUsuario(DADOS->Query));
 }
 
 // The columns of the clicked table in their order; a table that cannot be read

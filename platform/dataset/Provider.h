@@ -6,6 +6,7 @@
 #include "fb/Value.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -37,6 +38,17 @@ struct ApplyResult {
     std::vector<QString> errors;  // per change: the server's reason when it was refused
 };
 
+// A row a deletion removed, as the data set had read it: the table's own columns
+// (expressions left out) with their values.
+struct DeletedRow {
+    QString table;
+    std::vector<fb::Column> columns;
+    std::vector<fb::Value> values;
+};
+// Called in the deletion's transaction once a deletion reached its one row, before the
+// next change is sent. A throw refuses that change and undoes its deletion.
+using RowDeletedHook = std::function<void(const DeletedRow& row, fb::Transaction& transaction)>;
+
 // Links a query (the program's table query) to a ClientDataSet: reads the
 // records through the query's statement, or through a command text the data set
 // sends in its place, and sends the data set's changes back as statements it
@@ -55,6 +67,7 @@ public:
     // The transaction of reads and updates; the query's own when none is set.
     void SetTransaction(fb::Transaction* transaction);
     fb::Transaction* Transaction() const;
+    void SetOnRowDeleted(RowDeletedHook hook) { onRowDeleted_ = std::move(hook); }
 
     // Runs `commandText` (the query's own statement when empty) with `params`.
     // Memo columns are read inline when every value fits a VARCHAR, otherwise
@@ -95,6 +108,7 @@ private:
     fb::Query* query_ = nullptr;
     UpdateSql* updateSql_ = nullptr;
     fb::Transaction* transaction_ = nullptr;
+    RowDeletedHook onRowDeleted_;
     fb::Error lastRefusal_{QString()};
 };
 
