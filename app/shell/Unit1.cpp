@@ -7,6 +7,7 @@
 #include "base/MensagensServidor.h"
 #include "browser/Formulario.h"
 #include "data/Backup_Restore.h"
+#include "data/TelaLixeira.h"
 #include "data/Configurar_Conexao.h"
 #include "data/DataModule.h"
 #include "designer/Criar_Tabelas.h"
@@ -82,6 +83,7 @@ void TForm1::CriarMenu()
                                   &TForm1::CriarTabelas1Click));
     manutencao->addAction(Comando(QStringLiteral("BackupeRestore1"), QStringLiteral("&Backup e Restore"),
                                   &TForm1::BackupeRestore1Click));
+    manutencao->addAction(Comando(QStringLiteral("Lixeira1"), QStringLiteral("&Lixeira"), &TForm1::Lixeira1Click));
     manutencao->addAction(
         Comando(QStringLiteral("Configuraes1"), QString::fromUtf8("&Configurar Conexão"), &TForm1::Configuraes1Click));
     manutencao->addAction(
@@ -277,6 +279,15 @@ void TForm1::BackupeRestore1Click()
         return;
     }
     ExecutarModal<TfrmBackup>(this);
+}
+
+void TForm1::Lixeira1Click()
+{
+    if (!DADOS->Conectado()) {
+        sys::ShowMessage(QString::fromUtf8("Crie Primeiro uma Tabela, ou Configure a Conexão"));
+        return;
+    }
+    ExecutarModal<TfrmLixeira>(this);
 }
 
 void TForm1::Configuraes1Click()

@@ -36,6 +36,7 @@ public:
     void Formulario1Click();
     void CriarTabelas1Click();
     void BackupeRestore1Click();
+    void Lixeira1Click();
     void Configuraes1Click();
     void Calculadora1Click();
     void SobreoSistema1Click();
