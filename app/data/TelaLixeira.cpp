@@ -34,7 +34,7 @@ QString NumaLinha(const QString& descricao)
     return linha;
 }
 
-} // namespace
+}  // namespace
 
 TfrmLixeira::TfrmLixeira(QWidget* dono) : QDialog(dono)
 {
@@ -51,9 +51,8 @@ TfrmLixeira::TfrmLixeira(QWidget* dono) : QDialog(dono)
 
     Lista = new QTableWidget(0, 4, this);
     Lista->setObjectName(QStringLiteral("Lista"));
-    Lista->setHorizontalHeaderLabels(
-        {QStringLiteral("Tabela"), QString::fromUtf8("Excluído em"), QString::fromUtf8("Usuário"),
-         QString::fromUtf8("Descrição")});
+    Lista->setHorizontalHeaderLabels({QStringLiteral("Tabela"), QString::fromUtf8("Excluído em"),
+                                      QString::fromUtf8("Usuário"), QString::fromUtf8("Descrição")});
     Lista->setSelectionBehavior(QAbstractItemView::SelectRows);
     Lista->setSelectionMode(QAbstractItemView::SingleSelection);
     Lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -61,12 +60,12 @@ TfrmLixeira::TfrmLixeira(QWidget* dono) : QDialog(dono)
     Lista->horizontalHeader()->setStretchLastSection(true);
     Lista->setWordWrap(false);
 
-    btRestaurar = Botao(QStringLiteral("btRestaurar"), QStringLiteral("&Restaurar Registro"),
-                        &TfrmLixeira::btRestaurarClick);
-    btExcluir = Botao(QStringLiteral("btExcluir"), QStringLiteral("Excluir &Definitivamente"),
-                      &TfrmLixeira::btExcluirClick);
-    btEsvaziar = Botao(QStringLiteral("btEsvaziar"), QStringLiteral("&Esvaziar Lixeira"),
-                       &TfrmLixeira::btEsvaziarClick);
+    btRestaurar
+        = Botao(QStringLiteral("btRestaurar"), QStringLiteral("&Restaurar Registro"), &TfrmLixeira::btRestaurarClick);
+    btExcluir
+        = Botao(QStringLiteral("btExcluir"), QStringLiteral("Excluir &Definitivamente"), &TfrmLixeira::btExcluirClick);
+    btEsvaziar
+        = Botao(QStringLiteral("btEsvaziar"), QStringLiteral("&Esvaziar Lixeira"), &TfrmLixeira::btEsvaziarClick);
     btRestaurar->setDefault(true);
 
     auto* filtro = new QHBoxLayout;
@@ -226,13 +225,13 @@ void TfrmLixeira::btExcluirClick()
 void TfrmLixeira::btEsvaziarClick()
 {
     const QString tabela = TabelaFiltrada();
-    const QString quais = tabela.isEmpty() ? QString::fromUtf8("todos os %1 registros da lixeira").arg(itens_.size())
-                                           : QString::fromUtf8("os %1 registros da tabela %2 na lixeira")
-                                                 .arg(itens_.size())
-                                                 .arg(tabela);
-    if (!sys::Confirm(QStringLiteral("Esvaziar Lixeira"),
-                      QString::fromUtf8("Excluir definitivamente %1? Eles não poderão mais ser restaurados.").arg(quais),
-                      sys::ButtonNo))
+    const QString quais = tabela.isEmpty()
+        ? QString::fromUtf8("todos os %1 registros da lixeira").arg(itens_.size())
+        : QString::fromUtf8("os %1 registros da tabela %2 na lixeira").arg(itens_.size()).arg(tabela);
+    if (!sys::Confirm(
+            QStringLiteral("Esvaziar Lixeira"),
+            QString::fromUtf8("Excluir definitivamente %1? Eles não poderão mais ser restaurados.").arg(quais),
+            sys::ButtonNo))
         return;
     Lixeira::Esvaziar(DADOS->Base, tabela);
     ListarTabelas();

@@ -17,7 +17,7 @@ enum class Caminho { Navegador, TelaCadastro, ExclusaoForcada };
 const QString Registros = QStringLiteral("SELECT CODIGO, NOME, OBS FROM CLIENTES ORDER BY CODIGO");
 const QString Lixo = QStringLiteral("SELECT TABELA, USUARIO, DESCRICAO FROM LIXEIRA ORDER BY ID");
 
-} // namespace
+}  // namespace
 
 Q_DECLARE_METATYPE(Caminho)
 
@@ -45,9 +45,7 @@ class TestLixeiraExclusao : public QObject {
     {
         DADOS->TABELA.First();
         switch (caminho) {
-        case Caminho::Navegador:
-            QTest::mouseClick(f.DBNavigator1->button(dbctrls::nbDelete), Qt::LeftButton);
-            break;
+        case Caminho::Navegador: QTest::mouseClick(f.DBNavigator1->button(dbctrls::nbDelete), Qt::LeftButton); break;
         case Caminho::TelaCadastro:
             testsupport::whenModal([](QWidget* janela) {
                 if (QTest::qWaitForWindowActive(janela))
@@ -74,7 +72,11 @@ class TestLixeiraExclusao : public QObject {
     }
 
 private slots:
-    void init() { TABLARO_FRESH_DATABASE(db_); programa_.preparar(db_); }
+    void init()
+    {
+        TABLARO_FRESH_DATABASE(db_);
+        programa_.preparar(db_);
+    }
     void cleanup() { programa_.encerrar(); }
 
     void eachPathKeepsOneCopy_data()

@@ -28,8 +28,9 @@ class TestLixeiraJanela : public QObject {
         testsupport::Connection outra(*db_);
         Lixeira::Garantir(outra.database);
         outra.exec(QStringLiteral("DELETE FROM %1 WHERE CODIGO = %2").arg(tabela).arg(codigo));
-        const std::vector<Lixeira::Campo> campos{{QStringLiteral("CODIGO"), QStringLiteral("INTEGER"), std::int64_t(codigo)},
-                                                 {QStringLiteral("NOME"), QStringLiteral("VARCHAR(20)"), nome}};
+        const std::vector<Lixeira::Campo> campos{
+            {QStringLiteral("CODIGO"), QStringLiteral("INTEGER"), std::int64_t(codigo)},
+            {QStringLiteral("NOME"), QStringLiteral("VARCHAR(20)"), nome}};
         Lixeira::Gravar(outra.transaction, tabela, QStringLiteral("BIA"), Lixeira::Descricao(campos), campos);
         outra.exec(QStringLiteral("UPDATE LIXEIRA SET EXCLUIDO_EM = DATEADD(%1 DAY TO EXCLUIDO_EM) WHERE ID = "
                                   "(SELECT MAX(ID) FROM LIXEIRA)")
@@ -50,7 +51,7 @@ class TestLixeiraJanela : public QObject {
         QStringList linhas;
         for (int i = 0; i < janela().Lista->rowCount(); ++i)
             linhas << janela().Lista->item(i, 0)->text() + QLatin1Char('|') + janela().Lista->item(i, 2)->text()
-                          + QLatin1Char('|') + janela().Lista->item(i, 3)->text();
+                    + QLatin1Char('|') + janela().Lista->item(i, 3)->text();
         return linhas;
     }
 
@@ -62,8 +63,9 @@ private slots:
         db_ = std::make_unique<testsupport::TestDatabase>();
         db_->exec(QStringLiteral("CREATE TABLE CLIENTES (CODIGO INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20))"));
         db_->exec(QStringLiteral("CREATE TABLE PRODUTOS (CODIGO INTEGER, NOME VARCHAR(20))"));
-        for (const char* linha : {"INSERT INTO CLIENTES VALUES (1, 'ANA')", "INSERT INTO CLIENTES VALUES (2, 'EVA')",
-                                  "INSERT INTO PRODUTOS VALUES (3, 'MESA')", "INSERT INTO CLIENTES VALUES (4, 'VELHO')"})
+        for (const char* linha :
+             {"INSERT INTO CLIENTES VALUES (1, 'ANA')", "INSERT INTO CLIENTES VALUES (2, 'EVA')",
+              "INSERT INTO PRODUTOS VALUES (3, 'MESA')", "INSERT INTO CLIENTES VALUES (4, 'VELHO')"})
             db_->exec(QString::fromLatin1(linha));
         const testsupport::ServerLogin login = testsupport::serverLogin();
         Estado() = EstadoAplicacao{db_->folder().path() + '/', login.host, db_->path(), login.user, login.password};
@@ -88,10 +90,11 @@ private slots:
         sys::ScriptedResponder responder;
         abrir();
 
-        QCOMPARE(responder.texts(), QStringList{QString::fromUtf8(
-                                        "Um registro está na lixeira há mais de 90 dias e será removido dela "
-                                        "definitivamente.")});
-        QCOMPARE(Linhas(), QStringList({"PRODUTOS|BIA|CODIGO = 3; NOME = MESA", "CLIENTES|BIA|CODIGO = 1; NOME = ANA"}));
+        QCOMPARE(responder.texts(),
+                 QStringList{QString::fromUtf8("Um registro está na lixeira há mais de 90 dias e será removido dela "
+                                               "definitivamente.")});
+        QCOMPARE(Linhas(),
+                 QStringList({"PRODUTOS|BIA|CODIGO = 3; NOME = MESA", "CLIENTES|BIA|CODIGO = 1; NOME = ANA"}));
         QCOMPARE(db_->rows(QStringLiteral("SELECT COUNT(*) FROM LIXEIRA")), QStringList{"2"});
         janela().ComboTabela->setFocus();
         testsupport::pressKey(Qt::Key_Down);  // (Todas) -> CLIENTES
@@ -110,10 +113,11 @@ private slots:
         abrir();
 
         QCOMPARE(Linhas().value(0), QStringLiteral("CLIENTES|BIA|CODIGO = 2; NOME = EVA"));  // the newest, chosen
-        QTest::keyClick(janela_.get(), Qt::Key_R, Qt::AltModifier);  // "&Restaurar Registro"
-        QTRY_COMPARE(responder.texts().join("|"),  // a mnemonic clicks the button a moment later
-                 QString::fromUtf8("Já existe na tabela CLIENTES um registro com o mesmo valor em CODIGO; o registro "
-                                   "continua na lixeira."));
+        QTest::keyClick(janela_.get(), Qt::Key_R, Qt::AltModifier);                          // "&Restaurar Registro"
+        QTRY_COMPARE(
+            responder.texts().join("|"),  // a mnemonic clicks the button a moment later
+            QString::fromUtf8("Já existe na tabela CLIENTES um registro com o mesmo valor em CODIGO; o registro "
+                              "continua na lixeira."));
         QCOMPARE(Clientes(), QStringList({"2|OUTRA", "4|VELHO"}));
 
         responder.clear();
@@ -163,8 +167,9 @@ private slots:
         Lixeira::Restaurar(outra.database, janela().Itens().front().id);
 
         QTest::mouseClick(janela().btRestaurar, Qt::LeftButton);
-        QCOMPARE(responder.texts(), QStringList{QString::fromUtf8("Este registro não está mais na lixeira: outro "
-                                                                 "usuário já o restaurou ou o excluiu definitivamente.")});
+        QCOMPARE(responder.texts(),
+                 QStringList{QString::fromUtf8("Este registro não está mais na lixeira: outro "
+                                               "usuário já o restaurou ou o excluiu definitivamente.")});
         QCOMPARE(Clientes(), QStringList({"1|ANA", "2|EVA", "4|VELHO"}));
         QCOMPARE(Linhas(), QStringList());
     }
