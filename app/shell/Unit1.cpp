@@ -4,6 +4,7 @@
 #include "common/Janela.h"
 
 #include "base/Configuracao.h"
+#include "base/LembreteBackup.h"
 #include "base/MensagensServidor.h"
 #include "browser/Formulario.h"
 #include "data/Backup_Restore.h"
@@ -27,11 +28,33 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+
+namespace {
+
+// A status bar panel that runs a command on a double click.
+class PainelDuploClique : public QLabel {
+public:
+    PainelDuploClique(QWidget* pai, std::function<void()> comando) : QLabel(pai), comando_(std::move(comando)) { }
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* evento) override
+    {
+        evento->accept();
+        sys::Guard(comando_);
+    }
+
+private:
+    std::function<void()> comando_;
+};
+
+}  // namespace
 
 std::uint32_t ProcessoAtivo(const QString& nome)
 {
@@ -143,6 +166,11 @@ void TForm1::CriarBarraDeStatus()
         Painel[i]->setFrameShape(i < 2 ? QFrame::StyledPanel : QFrame::NoFrame);
         StatusBar1->addWidget(Painel[i]);
     }
+    PainelBackup = new PainelDuploClique(StatusBar1, [this] { BackupeRestore1Click(); });
+    PainelBackup->setObjectName(QStringLiteral("PainelBackup"));
+    PainelBackup->setFrameShape(QFrame::StyledPanel);
+    PainelBackup->setToolTip(QString::fromUtf8("Clique duas vezes para abrir o Backup e Restore"));
+    StatusBar1->addWidget(PainelBackup);
     Painel[2]->setText(QStringLiteral("v") + QCoreApplication::applicationVersion());
     Painel[2]->setToolTip(QString::fromUtf8("TABLARO — banco de dados sem SQL para o seu negócio"));
 }
@@ -218,6 +246,7 @@ void TForm1::FormShow()
     Skin.setSkinDirectory(Estado().CaminhoApp);
     Skin.setSkinName(QStringLiteral("Opus"));
     Skin.setActive(true);
+    AtualizarLembreteBackup();
     if (QFile::exists(Estado().ArquivoConfig()))
         Reconectar();
     else
@@ -253,6 +282,17 @@ void TForm1::PrimeiroAcesso()
 void TForm1::Timer1Timer()
 {
     Painel[0]->setText(sys::formats().longTime(QTime::currentTime()));
+    if (QDate::currentDate() != diaDoLembrete_)
+        AtualizarLembreteBackup();  // one day more since the last backup
+}
+
+void TForm1::AtualizarLembreteBackup()
+{
+    const QDateTime agora = QDateTime::currentDateTime();
+    diaDoLembrete_ = agora.date();
+    const LembreteBackup lembrete = Lembrete(UltimoBackupProvado(PastaBackup(Estado().CaminhoApp)), agora);
+    PainelBackup->setText(lembrete.texto);
+    PainelBackup->setStyleSheet(lembrete.atrasado ? QStringLiteral("color: red; font-weight: bold;") : QString());
 }
 
 void TForm1::Formulario1Click()
@@ -268,6 +308,7 @@ void TForm1::Formulario1Click()
 
 void TForm1::CriarTabelas1Click()
 {
+    const auto lembrete = qScopeGuard([this] { AtualizarLembreteBackup(); });  // the drops' backups
     ExecutarModal<TfrmTabelas>(this);
 }
 
@@ -278,6 +319,7 @@ void TForm1::BackupeRestore1Click()
         CriarTabelas1Click();
         return;
     }
+    const auto lembrete = qScopeGuard([this] { AtualizarLembreteBackup(); });
     ExecutarModal<TfrmBackup>(this);
 }
 
