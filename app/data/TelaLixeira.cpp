@@ -163,7 +163,8 @@ void TfrmLixeira::Listar()
             Lista->setItem(linha, coluna, celula);
         }
     }
-    Lista->resizeColumnsToContents();
+    for (int coluna = 0; coluna < 3; ++coluna)
+        Lista->resizeColumnToContents(coluna);  // the description takes the rest; its whole text is its tip
     if (!itens_.empty())
         Lista->selectRow(0);
     const bool temItens = !itens_.empty();
