@@ -323,9 +323,13 @@ void Inserir(fb::Query& consulta, const QString& tabela, const std::vector<Campo
 QString TipoDeclarado(const fb::Column& coluna)
 {
     const int tamanho = int(coluna.length);
+    // A scaled integer's description gives its storage, not its declared precision.
     if (coluna.scale < 0 && (coluna.type == SQL_SHORT || coluna.type == SQL_LONG || coluna.type == SQL_INT64))
-        return QStringLiteral("%1(%2)")
+        return QStringLiteral("%1(%2,%3)")
             .arg(coluna.subType == 2 ? QStringLiteral("DECIMAL") : QStringLiteral("NUMERIC"))
+            .arg(coluna.type == SQL_SHORT      ? 4
+                     : coluna.type == SQL_LONG ? 9
+                                               : 18)
             .arg(-coluna.scale);
     switch (coluna.type) {
     case SQL_VARYING: return QStringLiteral("VARCHAR(%1)").arg(tamanho);

@@ -44,7 +44,7 @@ extern const QString Gerador;  // "GEN_LIXEIRA"
 // One column of a deleted record.
 struct Campo {
     QString nome;
-    QString tipo;  // as declared: "VARCHAR(50)", "NUMERIC(15,2)", "BLOB SUB_TYPE TEXT"...
+    QString tipo;  // "VARCHAR(50)", "NUMERIC(18,2)" (the storage's precision), "BLOB SUB_TYPE TEXT"...
     fb::Value valor;
     bool operator==(const Campo&) const = default;
 };

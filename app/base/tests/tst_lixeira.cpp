@@ -119,6 +119,13 @@ private slots:
         const qint64 primeiro = ExcluirGuardando(1);
         const qint64 segundo = ExcluirGuardando(2);
         QCOMPARE(db_->rows(todas), QStringList());
+        const QString registro
+            = db_->rows(QStringLiteral("SELECT REGISTRO FROM LIXEIRA WHERE ID = %1").arg(primeiro))[0];
+        for (const char* linha :
+             {"\nN\tNUMERIC(18,2)\tDECIMAL\t-1234567890123.45\n", "\nS\tSMALLINT\tINTEIRO\t-32768\n",
+              "\nTS\tTIMESTAMP\tMOMENTO\t2010-03-05 14:07:09.1234\n", "\nBIN\tBLOB\tBINARIO\tAP8NCg==\n",
+              "\nHR\tTIME\tHORA\t23:59:59.9999\n", "\nBOOL\tBOOLEAN\tLOGICO\ttrue\n"})
+            QVERIFY2(registro.contains(QString::fromLatin1(linha)), linha);
         QCOMPARE(NaLixeira(), QStringList({QString::number(primeiro) + "|T|ANA", QString::number(segundo) + "|T|ANA"}));
 
         QCOMPARE(Lixeira::Restaurar(conexao_->database, segundo), QStringLiteral("T"));
