@@ -199,13 +199,7 @@ void TDADOS::TABELAAfterPost(dataset::ClientDataSet& dataSet)
 
 void TDADOS::TABELAAfterDelete(dataset::ClientDataSet& dataSet)
 {
-    try {
-        GarantirLixeira();
-    } catch (const sys::Exception& e) {
-        // The deletion stays pending, unsent: nothing is deleted without its copy.
-        throw sys::Exception(QString::fromUtf8("Registro não Excluído. Erro: a lixeira não pôde ser criada. ")
-                             + MensagensServidor::Explicar(e));
-    }
+    GarantirLixeira();  // else the deletion stays pending, unsent: nothing goes without its copy
     EnviarAlteracoes(dataSet, QString::fromUtf8("Registro não Excluído. Erro: "));
 }
 
@@ -237,7 +231,12 @@ void TDADOS::GarantirLixeira()
 {
     if (lixeiraGarantida_)
         return;
-    Lixeira::Garantir(Base);
+    try {
+        Lixeira::Garantir(Base);
+    } catch (const sys::Exception& e) {
+        throw sys::Exception(QString::fromUtf8("Registro não Excluído. Erro: a lixeira não pôde ser criada. ")
+                             + MensagensServidor::Explicar(e));
+    }
     lixeiraGarantida_ = true;
 }
 

@@ -67,6 +67,7 @@ public:
     QString UsuarioAtual() const;
     // The trash table, made on first need once per connection, before the deletion's
     // transaction begins (a table cannot take rows in the transaction that made it).
+    // Throws "Registro não Excluído. Erro: a lixeira não pôde ser criada…".
     void GarantirLixeira();
     // Keeps a deleted row in the trash, in the deletion's own transaction `transacao`.
     void GuardarNaLixeira(const dataset::DeletedRow& linha, fb::Transaction& transacao);
