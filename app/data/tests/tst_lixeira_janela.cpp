@@ -80,6 +80,19 @@ private slots:
         db_.reset();
     }
 
+    // Before the first deletion there is no trash table: the window is empty, and
+    // opening it makes none.
+    void emptyBeforeTheFirstDeletion()
+    {
+        sys::ScriptedResponder responder;
+        abrir();
+        QCOMPARE(Linhas(), QStringList());
+        QCOMPARE(responder.texts(), QStringList());
+        QVERIFY(!janela().btRestaurar->isEnabled() && !janela().btEsvaziar->isEnabled());
+        QCOMPARE(db_->rows(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'LIXEIRA'")),
+                 QStringList{"0"});
+    }
+
     // Newest first; the filter by table; what is older than 90 days is removed on
     // opening, after the user was told.
     void listsNewestFirstAndRemovesTheOld()
