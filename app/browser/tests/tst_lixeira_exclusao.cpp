@@ -8,6 +8,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <functional>
+
 using navegadorteste::escolher;
 
 namespace {
@@ -29,12 +31,15 @@ class TestLixeiraExclusao : public QObject {
     std::optional<testsupport::TestDatabase> db_;
     navegadorteste::Programa programa_;
 
-    TfrmForm& abrirClientes()
+    // `antesDeAbrir` runs once the table is there, before the program attaches.
+    TfrmForm& abrirClientes(const std::function<void()>& antesDeAbrir = {})
     {
         programa_.db().exec(QStringLiteral(
             "CREATE TABLE CLIENTES (CODIGO INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(30), OBS BLOB SUB_TYPE TEXT)"));
         programa_.db().exec(QString::fromUtf8("INSERT INTO CLIENTES VALUES (1, 'JOÃO', 'linha 1\r\nlinha 2')"));
         programa_.db().exec(QStringLiteral("INSERT INTO CLIENTES VALUES (2, 'MARIA', NULL)"));
+        if (antesDeAbrir)
+            antesDeAbrir();
         TfrmForm& f = programa_.abrir();
         escolher(f.Tabela, QStringLiteral("CLIENTES"));
         return f;
@@ -150,6 +155,34 @@ private slots:
                      "excluído.")),
                  qPrintable(textos.last()));
         QVERIFY2(textos.last().contains(QStringLiteral("lixeira recusada pelo teste")), qPrintable(textos.last()));
+    }
+
+    // The server refuses to make the trash on the first deletion: nothing is deleted.
+    void aTrashThatCannotBeMadeDeletesNothing_data() { aRefusedCopyDeletesNothing_data(); }
+
+    void aTrashThatCannotBeMadeDeletesNothing()
+    {
+        QFETCH(Caminho, caminho);
+        sys::ScriptedResponder responder;
+        if (caminho == Caminho::ExclusaoForcada)
+            responder.answer(sys::ButtonYes);
+        // An attachment reads the database's DDL triggers when it is made.
+        TfrmForm& f = abrirClientes([this] {
+            programa_.db().exec(QStringLiteral("CREATE EXCEPTION SEM_TABELAS 'nenhuma tabela nova'"));
+            programa_.db().exec(
+                QStringLiteral("CREATE TRIGGER SEM_TABELAS BEFORE CREATE TABLE AS BEGIN EXCEPTION SEM_TABELAS; END"));
+        });
+        const QStringList antes = programa_.consultar(Registros);
+
+        excluirOPrimeiro(f, caminho);
+
+        QCOMPARE(programa_.consultar(Registros), antes);
+        const QStringList textos = responder.texts();
+        QVERIFY2(!textos.isEmpty()
+                     && textos.last().startsWith(
+                         QString::fromUtf8("Registro não Excluído. Erro: a lixeira não pôde ser criada. "))
+                     && textos.last().contains(QStringLiteral("nenhuma tabela nova")),
+                 qPrintable(textos.join(QLatin1Char('|'))));
     }
 };
 
