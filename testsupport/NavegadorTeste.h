@@ -30,7 +30,8 @@ public:
     void preparar(std::optional<testsupport::TestDatabase>& db)
     {
         db_ = &db;
-        pasta_ = std::make_unique<QTemporaryDir>();
+        pasta_ = std::make_unique<testsupport::ServerFolder>();  // the drops' backups go to its Backup/
+        testsupport::makeProgramFolder(pasta_->path(), *db);
         const testsupport::ServerLogin login = testsupport::serverLogin();
         Estado() = EstadoAplicacao{pasta_->path() + QLatin1Char('/'), login.host, db->path(), login.user,
                                    login.password};
@@ -81,7 +82,7 @@ public:
 
 private:
     std::optional<testsupport::TestDatabase>* db_ = nullptr;
-    std::unique_ptr<QTemporaryDir> pasta_;
+    std::unique_ptr<testsupport::ServerFolder> pasta_;
     std::unique_ptr<TfrmForm> form_;
 };
 

@@ -5,7 +5,12 @@
 #include "fb/Query.h"
 #include "testsupport/Connection.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -48,6 +53,15 @@ ServerFolder::ServerFolder()
         | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     if (!QFile::setPermissions(dir_.path(), everyone))
         throw sys::Exception(QStringLiteral("Cannot open the temporary folder %1 to the server").arg(dir_.path()));
+}
+
+void makeProgramFolder(const QString& folder, const TestDatabase& db)
+{
+    const QString bd = folder + QStringLiteral("/BD");
+    const QByteArray caminho = QFile::encodeName(bd);
+    if (!QDir().mkpath(bd) || chown(caminho.constData(), uid_t(-1), QFileInfo(db.path()).groupId()) != 0
+        || chmod(caminho.constData(), 02770) != 0)
+        throw sys::Exception(QStringLiteral("Cannot give %1 the server's group").arg(bd));
 }
 
 QString ServerFolder::path() const

@@ -35,6 +35,11 @@ private:
     QTemporaryDir dir_;
 };
 
+// Makes `folder` a program folder as the set-up leaves one: BD/ in the server's group
+// (that of the file the server made for `db`) and setgid, so that the Backup/ the program
+// makes beside it lets the server write the program's backups.
+void makeProgramFolder(const QString& folder, const class TestDatabase& db);
+
 // A fresh, empty database (page size 16384, ISO8859_1, dialect 3) for one test case.
 // Without a reachable server the constructor throws sys::Exception with one clear message.
 class TestDatabase {

@@ -45,6 +45,13 @@ QStringList Tabelas(fb::Query& consulta)
     return tabelas;
 }
 
+QStringList TabelasDoUsuario(fb::Query& consulta)
+{
+    QStringList tabelas = Tabelas(consulta);
+    tabelas.removeIf([](const QString& tabela) { return tabela.trimmed() == QLatin1String("LIXEIRA"); });
+    return tabelas;
+}
+
 std::vector<Coluna> Colunas(fb::Query& consulta, const QString& tabela)
 {
     std::vector<Coluna> colunas;

@@ -22,6 +22,8 @@ struct Coluna {
 
 // The user tables, neither views nor system tables, in the order the server gives them.
 QStringList Tabelas(fb::Query& consulta);
+// The same without the program's own trash table, for the lists the user chooses from.
+QStringList TabelasDoUsuario(fb::Query& consulta);
 // The columns of `tabela` (its exact stored name) in the table's column order.
 std::vector<Coluna> Colunas(fb::Query& consulta, const QString& tabela);
 // The columns of the primary key of `tabela` in key order; empty when it has none.

@@ -52,7 +52,8 @@ InstrucaoFiltrada InstrucaoExclusaoPosicional(const QString& tabela, const QStri
     return instrucao;
 }
 
-bool ExcluirSeForOAtual(fb::Query& consulta, const InstrucaoFiltrada& instrucao, const std::vector<fb::Value>& atual)
+bool ExcluirSeForOAtual(fb::Query& consulta, const InstrucaoFiltrada& instrucao, const std::vector<fb::Value>& atual,
+                        const GuardarExcluido& guardar)
 {
     fb::Transaction* transacao = consulta.transaction();
     if (transacao && !transacao->inTransaction())
@@ -65,6 +66,8 @@ bool ExcluirSeForOAtual(fb::Query& consulta, const InstrucaoFiltrada& instrucao,
             consulta.setParam(nome, valor);
         consulta.execSql();
         mesmo = DevolveuOAtual(consulta, atual);
+        if (mesmo && guardar)
+            guardar(consulta);
     } catch (...) {
         Executar(consulta, QStringLiteral("rollback to savepoint ") + Marco);
         throw;

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace fb { class Query; }
@@ -25,7 +26,11 @@ InstrucaoFiltrada InstrucaoExclusaoPosicional(const QString& tabela, const QStri
 // here when none is active) and keeps the deletion only when exactly one row went
 // and its returned columns equal `atual`; otherwise the savepoint is rolled back and
 // the answer is false. A refused statement rolls back to the savepoint and throws.
-bool ExcluirSeForOAtual(fb::Query& consulta, const InstrucaoFiltrada& instrucao, const std::vector<fb::Value>& atual);
+// `guardar` is handed the deleted row (the statement's returned columns) before the
+// deletion is kept; when it throws, the deletion is rolled back too.
+using GuardarExcluido = std::function<void(const fb::Query& devolvida)>;
+bool ExcluirSeForOAtual(fb::Query& consulta, const InstrucaoFiltrada& instrucao, const std::vector<fb::Value>& atual,
+                        const GuardarExcluido& guardar = {});
 
 // What the user is told when the server's row at `posicao` is another record.
 QString OutroRegistroNaPosicao(int posicao);

@@ -5,6 +5,7 @@
 #include "base/Estado.h"
 #include "base/Exclusao.h"
 #include "base/ExclusaoForcada.h"
+#include "base/Lixeira.h"
 #include "base/Vocabulario.h"
 #include "browser/LarguraColunas.h"
 #include "common/Descarte.h"
@@ -428,7 +429,7 @@ void TfrmForm::FormShow()
     Centralizar(*this);
     if (!DADOS->Base.connected())
         DADOS->Conectar();
-    Tabela->addItems(Catalogo::Tabelas(DADOS->Query));
+    Tabela->addItems(Catalogo::TabelasDoUsuario(DADOS->Query));
     Tabela->setCurrentIndex(-1);
 }
 
@@ -939,7 +940,19 @@ void TfrmForm::ExcluirPelaPosicao()
     }
     const InstrucaoFiltrada instrucao =
         InstrucaoExclusaoPosicional(TabelaAberta(), Edit1->text(), Navegador().FiltroAplicado, posicao, devolvidas);
-    if (!ExcluirSeForOAtual(DADOS->Query, instrucao, atual)) {
+    DADOS->GarantirLixeira();
+    const auto guardar = [&](const fb::Query& devolvida) {
+        std::vector<fb::Value> valores;
+        for (int i = 0; i < int(devolvida.columns().size()); ++i)
+            valores.push_back(devolvida.value(i));
+        try {
+            Lixeira::Gravar(*DADOS->Query.transaction(), TabelaAberta(), DADOS->UsuarioAtual(),
+                            Navegador().DescricaoRegistro, Lixeira::CamposDe(devolvida.columns(), valores));
+        } catch (const sys::Exception& e) {
+            throw sys::Exception(QString::fromUtf8("Registro não Excluído. Erro: ") + e.message());
+        }
+    };
+    if (!ExcluirSeForOAtual(DADOS->Query, instrucao, atual, guardar)) {
         sys::ShowMessage(OutroRegistroNaPosicao(posicao));
         sys::Abort();
     }

@@ -39,6 +39,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <exception>
 
 namespace {
 
@@ -315,6 +316,26 @@ QString NomeBackupSeguranca(const QDateTime& momento)
         + momento.time().toString(QStringLiteral("-HH-mm-ss"));
 }
 
+QString NomeBackupAntesDeExcluir(const QString& tabela, const QDateTime& momento)
+{
+    return QStringLiteral("antes-de-excluir-") + tabela + QLatin1Char('-') + NomeBackupPadrao(momento.date())
+        + momento.time().toString(QStringLiteral("-HH-mm-ss"));
+}
+
+QString ArquivoBackupNovo(const QString& caminhoApp, const QString& nome)
+{
+    QString arquivo = ArquivoBackup(caminhoApp, nome);
+    for (int vez = 2; QFileInfo::exists(arquivo); ++vez)
+        arquivo = ArquivoBackup(caminhoApp, nome + QLatin1Char('-') + QString::number(vez));
+    return arquivo;
+}
+
+void FazerBackup(QWidget* dono, const QString& arquivo)
+{
+    TfrmBackup janela(dono);
+    janela.BackupObrigatorio(arquivo);
+}
+
 QString ExplicarRestauracaoInterrompida(const QString& caminhoApp, const QString& caminhoBanco)
 {
     if (const std::optional<RestauracaoPendente> pendente = LerPendente(caminhoApp))
@@ -569,7 +590,9 @@ QStringList TfrmBackup::Tarefa(EtapaBackup etapa, const QString& rotulo,
 {
     const auto fim = qScopeGuard([this] { ParadaDaBarra(); });
     QStringList linhas;
-    ExecutarTarefa(this,
+    // Before a drop the window is never shown: the job's window goes over its owner,
+    // which takes the keyboard back afterwards.
+    ExecutarTarefa(isVisible() ? this : parentWidget(),
                    {Estado().ServidorIP, Titulo, rotulo,
                     [&](fb::Service& servico) {
                         iniciar(servico);
@@ -602,6 +625,21 @@ void TfrmBackup::Backup(const QString& arquivo)
             : QString();
         sys::ShowMessage(QStringLiteral("Erro no Backup: ") + MensagensServidor::Explicar(e) + mantido);
     }
+}
+
+void TfrmBackup::BackupObrigatorio(const QString& arquivo)
+{
+    CriarPastaBackup(Estado().CaminhoApp);
+    std::exception_ptr falha;
+    DuranteTarefa([&] {
+        try {
+            GravarBackup(arquivo, EtapaBackup::Backup);
+        } catch (...) {
+            falha = std::current_exception();  // told once the connection is back
+        }
+    });
+    if (falha)
+        std::rethrow_exception(falha);
 }
 
 // Where the program cannot reach the server's disk, the server writes the file itself
@@ -862,10 +900,7 @@ QString TfrmBackup::GuardarBancoAtual(const QString& banco)
     CriarPastaBackup(caminhoApp);
     // A name of its own: two restores within a second must not write over the first
     // one's safety backup, which may be the file being restored.
-    const QString nome = NomeBackupSeguranca(QDateTime::currentDateTime());
-    QString arquivo = ArquivoBackup(caminhoApp, nome);
-    for (int vez = 2; QFileInfo::exists(arquivo); ++vez)
-        arquivo = ArquivoBackup(caminhoApp, nome + QLatin1Char('-') + QString::number(vez));
+    const QString arquivo = ArquivoBackupNovo(caminhoApp, NomeBackupSeguranca(QDateTime::currentDateTime()));
     try {
         GravarBackup(arquivo, EtapaBackup::Seguranca);
     } catch (const TarefaInterrompida&) {

@@ -39,6 +39,17 @@ QString ArquivoTemporario(const QString& arquivo);
 // The backup of the live database made before a restore replaces it:
 // "antes-da-restauracao-5-3-2010-14-07-09".
 QString NomeBackupSeguranca(const QDateTime& momento);
+// The backup made before a table or a column is dropped:
+// "antes-de-excluir-CLIENTES-5-3-2010-14-07-09".
+QString NomeBackupAntesDeExcluir(const QString& tabela, const QDateTime& momento);
+// A backup file of Backup/ under `nome`, or under "nome-2", "nome-3"... when taken.
+QString ArquivoBackupNovo(const QString& caminhoApp, const QString& nome);
+// Backs the configured database up into `arquivo` through the same job as "Executar
+// Backup" (its proof beside it where the program reaches the file), the job's window
+// over `dono`; the connection is closed meanwhile and opened again after. Throws
+// sys::Exception with the reason when no backup was made (TarefaInterrompida when the
+// program is to end).
+void FazerBackup(QWidget* dono, const QString& arquivo);
 // What a restore that did not end left (a copy beside the database, the record of its
 // steps in Backup/), said for the user: which file holds what. Empty when nothing is left.
 QString ExplicarRestauracaoInterrompida(const QString& caminhoApp, const QString& caminhoBanco);
@@ -107,6 +118,9 @@ public:
     void IBRestoreAttach();
     void DriveComboBox1Change();
     void DirectoryListBox1Change();
+
+    // The backup into `arquivo`, its failure thrown; see FazerBackup.
+    void BackupObrigatorio(const QString& arquivo);
 
     bool EmTarefa() const { return emTarefa_; }
     const QString& PastaAtual() const { return pasta_; }

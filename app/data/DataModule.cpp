@@ -1,12 +1,15 @@
 #include "data/DataModule.h"
 
 #include "base/Configuracao.h"
+#include "base/Lixeira.h"
 #include "base/MensagensServidor.h"
 #include "data/Login.h"
 #include "fb/Error.h"
 #include "sys/Dialogs.h"
 #include "sys/Exception.h"
 
+#include <QHash>
+#include <QLineEdit>
 #include <QSet>
 
 TDADOS* DADOS = nullptr;
@@ -21,6 +24,13 @@ QSet<QString>& Admitidos()
 {
     static QSet<QString> bancos;
     return bancos;
+}
+
+// The login that let each database in during this run, by connection string.
+QHash<QString, QString>& LoginsAdmitidos()
+{
+    static QHash<QString, QString> logins;
+    return logins;
 }
 
 }  // namespace
@@ -54,6 +64,8 @@ TDADOS::TDADOS(QObject* owner) : QObject(owner)
     TABELA.SetProvider(&dspTable);
     TABELA.SetAfterPost([this](dataset::ClientDataSet& d) { TABELAAfterPost(d); });
     TABELA.SetAfterDelete([this](dataset::ClientDataSet& d) { TABELAAfterDelete(d); });
+    dspTable.SetOnRowDeleted(
+        [this](const dataset::DeletedRow& linha, fb::Transaction& transacao) { GuardarNaLixeira(linha, transacao); });
     IBS.setSql(QStringLiteral("SELECT * FROM USERSYS \nWHERE PROTEGER = 'S'"));
     DataModuleCreate();
 }
@@ -74,6 +86,7 @@ void TDADOS::Conectar()
     Base.setParams({QStringLiteral("user_name=") + estado.UsuarioBanco,
                     QStringLiteral("password=") + estado.SenhaBanco});
     Base.setDatabaseName(estado.ConexaoBanco());
+    lixeiraGarantida_ = false;  // another database, or the same one restored
     Base.open();
     try {
         Admitir();
@@ -95,6 +108,7 @@ void TDADOS::Admitir()
         sys::ExecModal(frmLogin);
         if (!frmLogin.Liberado())
             throw LoginNaoConfirmado();
+        LoginsAdmitidos().insert(banco, frmLogin.Login->text());
     }
     Admitidos().insert(banco);
 }
@@ -190,6 +204,7 @@ void TDADOS::TABELAAfterPost(dataset::ClientDataSet& dataSet)
 
 void TDADOS::TABELAAfterDelete(dataset::ClientDataSet& dataSet)
 {
+    GarantirLixeira();  // else the deletion stays pending, unsent: nothing goes without its copy
     EnviarAlteracoes(dataSet, QString::fromUtf8("Registro não Excluído. Erro: "));
 }
 
@@ -212,6 +227,30 @@ void TDADOS::EnviarAlteracoes(dataset::ClientDataSet& dataSet, const QString& pr
         sys::ErrorBox(prefixoRecusa + MensagensServidor::Explicar(dspTable.LastRefusal()));
     else if (!dspTable.LastNotice().isEmpty())
         sys::ShowMessage(dspTable.LastNotice());
+}
+
+QString TDADOS::UsuarioAtual() const
+{
+    return LoginsAdmitidos().value(Base.databaseName(), Lixeira::UsuarioDaMaquina());
+}
+
+void TDADOS::GarantirLixeira()
+{
+    if (lixeiraGarantida_)
+        return;
+    try {
+        Lixeira::Garantir(Base);
+    } catch (const sys::Exception& e) {
+        throw sys::Exception(QString::fromUtf8("Registro não Excluído. Erro: a lixeira não pôde ser criada. ")
+                             + MensagensServidor::Explicar(e));
+    }
+    lixeiraGarantida_ = true;
+}
+
+void TDADOS::GuardarNaLixeira(const dataset::DeletedRow& linha, fb::Transaction& transacao)
+{
+    const std::vector<Lixeira::Campo> campos = Lixeira::CamposDe(linha.columns, linha.values);
+    Lixeira::Gravar(transacao, linha.table, UsuarioAtual(), Lixeira::Descricao(campos), campos);
 }
 
 void CriarDADOS()

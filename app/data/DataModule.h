@@ -67,6 +67,15 @@ public:
     // No login is asked: the database is the one already open. Nothing when closed.
     void RenovarConexao();
 
+    // Who deletes: the login that let this database in, else the desktop's user name.
+    QString UsuarioAtual() const;
+    // The trash table, made on first need once per connection, before the deletion's
+    // transaction begins (a table cannot take rows in the transaction that made it).
+    // Throws "Registro não Excluído. Erro: a lixeira não pôde ser criada…".
+    void GarantirLixeira();
+    // Keeps a deleted row in the trash, in the deletion's own transaction `transacao`.
+    void GuardarNaLixeira(const dataset::DeletedRow& linha, fb::Transaction& transacao);
+
     // The login asked at creation was not passed: the program must end unused.
     bool LoginRecusado = false;
 
@@ -75,6 +84,8 @@ private:
     void Admitir();
     void FecharSemGravar();
     void EnviarAlteracoes(dataset::ClientDataSet& dataSet, const QString& prefixoRecusa);
+
+    bool lixeiraGarantida_ = false;
 };
 
 // The single instance, created at start and, by the designer, anew after each table.

@@ -1,11 +1,14 @@
 #include "designer/Alterar_Tabela.h"
 
 #include "base/Catalogo.h"
+#include "base/Estado.h"
 #include "base/Instrucao.h"
+#include "base/MensagensServidor.h"
 #include "base/Vocabulario.h"
 #include "common/Janela.h"
+#include "data/Backup_Restore.h"
 #include "data/DataModule.h"
-#include "base/MensagensServidor.h"
+#include "data/TarefaServidor.h"
 #include "designer/Criar_Tabelas.h"
 #include "designer/FiltrosCampos.h"
 #include "sys/Dialogs.h"
@@ -15,6 +18,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -31,6 +36,33 @@
 #include <iterator>
 
 namespace {
+
+// Every drop is preceded by a backup of the whole database, which brings the table or
+// the column back if the drop was a mistake.
+QString BackupAntesDeExcluir(const QString& tabela)
+{
+    return ArquivoBackupNovo(Estado().CaminhoApp, NomeBackupAntesDeExcluir(tabela, QDateTime::currentDateTime()));
+}
+
+QString AvisoDoBackup(const QString& backup)
+{
+    return QString::fromUtf8("\rAntes, o banco de dados será guardado no backup %1 da pasta Backup.")
+        .arg(QFileInfo(backup).fileName());
+}
+
+// A backup that fails stops the drop, saying why.
+void GuardarAntesDeExcluir(QWidget* dono, const QString& backup, const QString& naoExcluido)
+{
+    try {
+        FazerBackup(dono, backup);
+    } catch (const TarefaInterrompida&) {
+        sys::Abort();  // the program ends: nothing more starts
+    } catch (const sys::Exception& e) {
+        sys::ShowMessage(QStringLiteral("Erro no Backup: ") + MensagensServidor::Explicar(e) + QLatin1Char('\r')
+                         + naoExcluido);
+        sys::Abort();
+    }
+}
 
 QFont Negrito(QFont fonte)
 {
@@ -330,7 +362,7 @@ void TAlterarTabela::TabSheet2Show()
 void TAlterarTabela::ListarTabelas()
 {
     ListaTabelas->clear();
-    ListaTabelas->addItems(Catalogo::Tabelas(DADOS->Query));
+    ListaTabelas->addItems(Catalogo::TabelasDoUsuario(DADOS->Query));
 }
 
 // The columns of the clicked table in their order; a table that cannot be read
@@ -354,8 +386,10 @@ void TAlterarTabela::BitBtn1Click()
     const QString tabela = Tabela();
     if (tabela.isEmpty())
         return;
-    janela_.Mensagem(QStringLiteral("Excluir Tabela"), QStringLiteral("Excluir Tabela: [ ") + tabela
-                                                           + QStringLiteral(" ]"));
+    const QString backup = BackupAntesDeExcluir(tabela);
+    janela_.Mensagem(QStringLiteral("Excluir Tabela"),
+                     QStringLiteral("Excluir Tabela: [ ") + tabela + QStringLiteral(" ]") + AvisoDoBackup(backup));
+    GuardarAntesDeExcluir(&janela_, backup, QString::fromUtf8("A tabela %1 não foi excluída.").arg(tabela));
     DADOS->LiberarTabelas();
     const std::optional<QString> recusa = Executar(Instrucao::ExcluirTabela(tabela));
     if (recusa)
@@ -371,8 +405,10 @@ void TAlterarTabela::SpeedButton2Click()
     const QString campo = Campo();
     if (tabela.isEmpty() || campo.isEmpty())
         return;
-    janela_.Mensagem(QStringLiteral("Excluir Campo"), QStringLiteral("Excluir Campo: [ ") + campo
-                                                          + QStringLiteral(" ]"));
+    const QString backup = BackupAntesDeExcluir(tabela);
+    janela_.Mensagem(QStringLiteral("Excluir Campo"),
+                     QStringLiteral("Excluir Campo: [ ") + campo + QStringLiteral(" ]") + AvisoDoBackup(backup));
+    GuardarAntesDeExcluir(&janela_, backup, QString::fromUtf8("O campo %1 não foi excluído.").arg(campo));
     const std::optional<QString> recusa = Executar(Instrucao::ExcluirCampo(tabela, campo));
     if (recusa)
         sys::ErrorBox(*recusa);

@@ -4,11 +4,13 @@
 #include "common/Janela.h"
 
 #include "base/Configuracao.h"
+#include "base/LembreteBackup.h"
 #include "base/MensagensServidor.h"
 #include "browser/Formulario.h"
 #include "data/Backup_Restore.h"
 #include "data/Configurar_Conexao.h"
 #include "data/DataModule.h"
+#include "data/TelaLixeira.h"
 #include "designer/Criar_Tabelas.h"
 #include "shell/About.h"
 #include "sys/Dialogs.h"
@@ -27,11 +29,33 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+
+namespace {
+
+// A status bar panel that runs a command on a double click.
+class PainelDuploClique : public QLabel {
+public:
+    PainelDuploClique(QWidget* pai, std::function<void()> comando) : QLabel(pai), comando_(std::move(comando)) { }
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* evento) override
+    {
+        evento->accept();
+        sys::Guard(comando_);
+    }
+
+private:
+    std::function<void()> comando_;
+};
+
+}  // namespace
 
 std::uint32_t ProcessoAtivo(const QString& nome)
 {
@@ -92,6 +116,7 @@ void TForm1::CriarMenu()
                                   &TForm1::CriarTabelas1Click));
     manutencao->addAction(Comando(QStringLiteral("BackupeRestore1"), QStringLiteral("&Backup e Restore"),
                                   &TForm1::BackupeRestore1Click));
+    manutencao->addAction(Comando(QStringLiteral("Lixeira1"), QStringLiteral("&Lixeira"), &TForm1::Lixeira1Click));
     manutencao->addAction(
         Comando(QStringLiteral("Configuraes1"), QString::fromUtf8("&Configurar Conexão"), &TForm1::Configuraes1Click));
     manutencao->addAction(
@@ -153,6 +178,11 @@ void TForm1::CriarBarraDeStatus()
         Painel[i]->setFrameShape(i < 2 ? QFrame::StyledPanel : QFrame::NoFrame);
         StatusBar1->addWidget(Painel[i]);
     }
+    PainelBackup = new PainelDuploClique(StatusBar1, [this] { BackupeRestore1Click(); });
+    PainelBackup->setObjectName(QStringLiteral("PainelBackup"));
+    PainelBackup->setFrameShape(QFrame::StyledPanel);
+    PainelBackup->setToolTip(QString::fromUtf8("Clique duas vezes para abrir o Backup e Restore"));
+    StatusBar1->addWidget(PainelBackup);
     Painel[2]->setText(QStringLiteral("v") + QCoreApplication::applicationVersion());
     Painel[2]->setToolTip(QString::fromUtf8("TABLARO — banco de dados sem SQL para o seu negócio"));
 }
@@ -228,6 +258,7 @@ void TForm1::FormShow()
     Skin.setSkinDirectory(Estado().CaminhoApp);
     Skin.setSkinName(QStringLiteral("Opus"));
     Skin.setActive(true);
+    AtualizarLembreteBackup();
     if (QFile::exists(Estado().ArquivoConfig()))
         Reconectar();
     else
@@ -263,6 +294,17 @@ void TForm1::PrimeiroAcesso()
 void TForm1::Timer1Timer()
 {
     Painel[0]->setText(sys::formats().longTime(QTime::currentTime()));
+    if (QDate::currentDate() != diaDoLembrete_)
+        AtualizarLembreteBackup();  // one day more since the last backup
+}
+
+void TForm1::AtualizarLembreteBackup()
+{
+    const QDateTime agora = QDateTime::currentDateTime();
+    diaDoLembrete_ = agora.date();
+    const LembreteBackup lembrete = Lembrete(UltimoBackupProvado(PastaBackup(Estado().CaminhoApp)), agora);
+    PainelBackup->setText(lembrete.texto);
+    PainelBackup->setStyleSheet(lembrete.atrasado ? QStringLiteral("color: red; font-weight: bold;") : QString());
 }
 
 void TForm1::Formulario1Click()
@@ -278,6 +320,7 @@ void TForm1::Formulario1Click()
 
 void TForm1::CriarTabelas1Click()
 {
+    const auto lembrete = qScopeGuard([this] { AtualizarLembreteBackup(); });  // the drops' backups
     ExecutarModal<TfrmTabelas>(this);
 }
 
@@ -288,7 +331,17 @@ void TForm1::BackupeRestore1Click()
         CriarTabelas1Click();
         return;
     }
+    const auto lembrete = qScopeGuard([this] { AtualizarLembreteBackup(); });
     ExecutarModal<TfrmBackup>(this);
+}
+
+void TForm1::Lixeira1Click()
+{
+    if (!DADOS->Conectado()) {
+        sys::ShowMessage(QString::fromUtf8("Crie Primeiro uma Tabela, ou Configure a Conexão"));
+        return;
+    }
+    ExecutarModal<TfrmLixeira>(this);
 }
 
 void TForm1::Configuraes1Click()

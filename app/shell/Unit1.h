@@ -4,6 +4,7 @@
 #include "sys/Dialogs.h"
 #include "sys/Processes.h"
 
+#include <QDate>
 #include <QMainWindow>
 #include <cstdint>
 
@@ -33,6 +34,7 @@ public:
     QToolBar* ToolBar1;
     QTimer* Timer1;
     QLabel* Painel[3];  // the status bar's panels: clock, long date, contact line
+    QLabel* PainelBackup;  // "Último backup: há N dias"; a double click opens the backup window
     TSkin Skin;
 
     void FormCreate();
@@ -41,11 +43,14 @@ public:
     void Formulario1Click();
     void CriarTabelas1Click();
     void BackupeRestore1Click();
+    void Lixeira1Click();
     void Configuraes1Click();
     void Calculadora1Click();
     void SobreoSistema1Click();
     void ArquivodeAjuda1Click();
     void Sair1Click();
+    // The reminder from the backup folder as it is now.
+    void AtualizarLembreteBackup();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -62,6 +67,7 @@ private:
     void Botao(const QString& nome, const QString& texto, const QIcon& icone, void (TForm1::*handler)());
 
     QString pastaPrograma_;
+    QDate diaDoLembrete_;
     bool mostrada_ = false;
 };
 

@@ -285,8 +285,13 @@ namespace {
 
 class ChangeSender {
 public:
-    ChangeSender(fb::Transaction* transaction, const std::vector<fb::Column>& columns, UpdateSql* updateSql)
-        : transaction_(transaction), columns_(columns), target_(targetOf(columns)), updateSql_(updateSql)
+    ChangeSender(fb::Transaction* transaction, const std::vector<fb::Column>& columns, UpdateSql* updateSql,
+                 const RowDeletedHook& onRowDeleted)
+        : transaction_(transaction),
+          columns_(columns),
+          target_(targetOf(columns)),
+          updateSql_(updateSql),
+          onRowDeleted_(onRowDeleted)
     {
     }
 
@@ -408,7 +413,38 @@ private:
         return execute(*query);
     }
 
+    // With a hook the deletion and the hook's work stand or fall together.
     bool remove(const RecordChange& change) const
+    {
+        if (!onRowDeleted_)
+            return removeRow(change);
+        static const QString savepoint = QStringLiteral("DATASET_DELETE");
+        runSql(QStringLiteral("SAVEPOINT ") + savepoint);
+        try {
+            const bool removed = removeRow(change);
+            if (removed)
+                onRowDeleted_(deletedRow(change), *transaction_);
+            runSql(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+            return removed;
+        } catch (...) {
+            runSql(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
+            throw;
+        }
+    }
+
+    DeletedRow deletedRow(const RecordChange& change) const
+    {
+        DeletedRow row{target_.table, {}, {}};
+        for (int c : target_.columns) {
+            row.columns.push_back(columns_[std::size_t(c)]);
+            row.values.push_back(change.oldValues[std::size_t(c)]);
+        }
+        return row;
+    }
+
+    void runSql(const QString& sql) const { makeQuery(sql)->execSql(); }
+
+    bool removeRow(const RecordChange& change) const
     {
         const QString installed = updateSql_ ? updateSql_->DeleteSql().trimmed() : QString();
         if (installed.isEmpty()) {
@@ -533,6 +569,7 @@ private:
     Target target_;
     UpdateSql* updateSql_;
     mutable bool keyed_ = false;  // of the last deletion looked for
+    const RowDeletedHook& onRowDeleted_;
 };
 
 } // namespace
@@ -551,7 +588,7 @@ ApplyResult Provider::ApplyUpdates(const std::vector<fb::Column>& columns, std::
     fb::Transaction* transaction = Transaction();
     if (!transaction || !transaction->defaultDatabase())
         throw sys::Exception(QStringLiteral("O provedor não tem banco de dados nem transação"));
-    const ChangeSender sender(transaction, columns, updateSql_);
+    const ChangeSender sender(transaction, columns, updateSql_, onRowDeleted_);
     const auto tooMany = [&] { return maxErrors >= 0 && result.errorCount > maxErrors; };
     // The hooks first, then the statement; a refusal the error hook mends is sent again.
     const auto sendOne = [&](RecordChange& change) {

@@ -52,6 +52,16 @@ using OnUpdateError
                          fb::Transaction& transaction, int attempt)>;
 // Called once a change was sent or finally refused (`stored` false), before the commit.
 using AfterUpdateRecord = std::function<void(const RecordChange& change, bool stored)>;
+// A row a deletion removed, as the data set had read it: the table's own columns
+// (expressions left out) with their values.
+struct DeletedRow {
+    QString table;
+    std::vector<fb::Column> columns;
+    std::vector<fb::Value> values;
+};
+// Called in the deletion's transaction once a deletion reached its one row, before the
+// next change is sent. A throw refuses that change and undoes its deletion.
+using RowDeletedHook = std::function<void(const DeletedRow& row, fb::Transaction& transaction)>;
 
 // Links a query (the program's table query) to a ClientDataSet: reads the
 // records through the query's statement, or through a command text the data set
@@ -71,6 +81,7 @@ public:
     // The transaction of reads and updates; the query's own when none is set.
     void SetTransaction(fb::Transaction* transaction);
     fb::Transaction* Transaction() const;
+    void SetOnRowDeleted(RowDeletedHook hook) { onRowDeleted_ = std::move(hook); }
 
     // Runs `commandText` (the query's own statement when empty) with `params`.
     // Memo columns are read inline when every value fits a VARCHAR, otherwise
@@ -121,6 +132,7 @@ private:
     fb::Query* query_ = nullptr;
     UpdateSql* updateSql_ = nullptr;
     fb::Transaction* transaction_ = nullptr;
+    RowDeletedHook onRowDeleted_;
     fb::Error lastRefusal_{QString()};
     QString lastNotice_;
     BeforeUpdateRecord beforeUpdateRecord_;

@@ -50,17 +50,20 @@ constexpr ButtonText buttonTexts[] = {
     {ButtonCancel, QMessageBox::RejectRole, "Cancelar"},
 };
 
-// A question's first line is the question itself: the box grows to hold it on one line
-// (up to most of the screen) where Qt would wrap every line wider than half the screen.
-void keepFirstLineWhole(QMessageBox& box)
+// A question's lines (the question, then what it is about) each stay on one line: the
+// box grows to the widest (up to most of the screen), where Qt would wrap every line
+// wider than half the screen, and cut off the lines below a short first one.
+void keepLinesWhole(QMessageBox& box)
 {
     auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     if (!label)
         return;
     label->ensurePolished();
-    const QString firstLine = box.text().section(QLatin1Char('\n'), 0, 0);
+    int widest = 0;
+    for (const QString& line : box.text().split(QLatin1Char('\n')))
+        widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
     const int room = box.screen() ? box.screen()->availableGeometry().width() * 3 / 4 : 768;
-    label->setMinimumWidth(std::min(label->fontMetrics().horizontalAdvance(firstLine) + 1, room));
+    label->setMinimumWidth(std::min(widest + 1, room));
 }
 
 DialogButton showMessageBox(const DialogRecord& record)
@@ -68,7 +71,7 @@ DialogButton showMessageBox(const DialogRecord& record)
     QMessageBox box(qtIcon(record.icon), record.caption, displayed(record.text), QMessageBox::NoButton,
                     dialogParent());
     if (record.icon == DialogIcon::Question)
-        keepFirstLineWhole(box);
+        keepLinesWhole(box);
     DialogButton escapeAnswer = ButtonNone;
     std::vector<std::pair<QAbstractButton*, DialogButton>> made;
     for (const ButtonText& b : buttonTexts) {

@@ -183,11 +183,7 @@ private slots:
         db_->exec("INSERT INTO T VALUES (1, 'ANA')");
         db_->exec("INSERT INTO T VALUES (2, 'BIA')");
         db_->exec("INSERT INTO T VALUES (3, 'CAIO')");
-        // BD/ as the set-up leaves it: the server's group (that of a file the server made), setgid.
-        const QString bd = pasta_->file("BD");
-        QVERIFY(QDir().mkdir(bd));
-        QCOMPARE(chown(QFile::encodeName(bd).constData(), uid_t(-1), QFileInfo(db_->path()).groupId()), 0);
-        sys::setMode(bd, 02770);
+        testsupport::makeProgramFolder(pasta_->path(), *db_);
         const testsupport::ServerLogin login = testsupport::serverLogin();
         Estado() = EstadoAplicacao{pasta_->path() + '/', login.host, db_->path(), login.user, login.password};
         CriarDADOS();

@@ -1,8 +1,12 @@
 #include "base/Catalogo.h"
 #include "base/Vocabulario.h"
+#include "data/Backup_Restore.h"
 #include "designer/Alterar_Tabela.h"
 #include "designer/Criar_Tabelas.h"
+#include "fb/Error.h"
 #include "fb/Query.h"
+#include "fb/Service.h"
+#include "fb/Transaction.h"
 #include "sys/Dialogs.h"
 #include "testsupport/Connection.h"
 #include "testsupport/NavegadorTeste.h"
@@ -10,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -20,6 +25,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
+
+#include <ibase.h>
 
 namespace {
 
@@ -34,6 +41,21 @@ struct Campo {
 };
 
 const QString PrefixoInclusao = QStringLiteral("Erro ao Incluir Campo. Erro: ");
+
+// The question's line that names the backup before a drop of (a column of) `tabela`.
+QString AvisoDoBackup(const QString& tabela)
+{
+    return QString::fromUtf8("\rAntes, o banco de dados será guardado no backup antes-de-excluir-%1-").arg(tabela);
+}
+
+// The link to the server broke while the backup job ran.
+fb::Error LigacaoPerdida()
+{
+    fb::Error erro(QStringLiteral("Unable to complete network request to host \"localhost\".\n-Error reading data "
+                                  "from the connection."));
+    erro.setCodes({isc_network_error, isc_net_read_err});
+    return erro;
+}
 
 QStringList Itens(const QListWidget* lista)
 {
@@ -517,7 +539,8 @@ private slots:
         QCOMPARE(responder.records().size(), size_t(2));
         for (const sys::DialogRecord& pergunta : responder.records()) {
             QCOMPARE(pergunta.caption, QStringLiteral("Excluir Campo"));
-            QCOMPARE(pergunta.text, QStringLiteral("Excluir Campo: [ B ]"));
+            QVERIFY2(pergunta.text.startsWith(QStringLiteral("Excluir Campo: [ B ]") + AvisoDoBackup("T")),
+                     qPrintable(pergunta.text));
             QCOMPARE(pergunta.icon, sys::DialogIcon::Question);
             QCOMPARE(pergunta.defaultButton, sys::ButtonNo);
         }
@@ -541,6 +564,7 @@ private slots:
         QCOMPARE(colunas(QStringLiteral("T")), QStringList{"A"});
         QCOMPARE(Itens(pagina().ListaCampos), QStringList{"A"});
         // Nothing of the refusal stays behind.
+        QVERIFY(QTest::qWaitForWindowActive(janela_.get()));  // the backup's job window has gone
         responder.clear();
         incluir({"B", Tipo::INTEIRO});
         QCOMPARE(responder.texts(), QStringList{"Campo Incluso com Sucesso"});
@@ -577,7 +601,9 @@ private slots:
         clicar(pagina().BitBtn1);
         QCOMPARE(responder.records().size(), size_t(1));
         QCOMPARE(responder.records().front().caption, QStringLiteral("Excluir Tabela"));
-        QCOMPARE(responder.records().front().text, QStringLiteral("Excluir Tabela: [ %1 ]").arg(tabela));
+        QVERIFY2(responder.records().front().text.startsWith(QStringLiteral("Excluir Tabela: [ %1 ]").arg(tabela)
+                                                             + AvisoDoBackup(tabela)),
+                 qPrintable(responder.records().front().text));
         QStringList restantes{"CLIENTES", "USERSYS"};
         restantes.removeOne(tabela);
         QCOMPARE(tabelas(), restantes);
@@ -602,6 +628,7 @@ private slots:
         QCOMPARE(Itens(pagina().ListaTabelas), QStringList{"CLIENTES"});
         QCOMPARE(pagina().ListaCampos->count(), 0);
 
+        QVERIFY(QTest::qWaitForWindowActive(janela_.get()));  // the backup's job window has gone
         responder.clear();
         clicarItem(pagina().ListaTabelas, QStringLiteral("CLIENTES"));
         incluir({"FONE", Tipo::TEXTO, "20"});
@@ -640,8 +667,101 @@ private slots:
         clicar(pagina().SpeedButton2);
         QCOMPARE(colunas(QStringLiteral("T")), (QStringList{"A", "B"}));
         QCOMPARE(Itens(pagina().ListaCampos), (QStringList{"A", "B"}));
-        QCOMPARE(responder.texts(),
-                 (QStringList{"Campo Incluso com Sucesso", "Excluir Campo: [ DATE ]"}));
+        QCOMPARE(responder.texts().size(), qsizetype(2));
+        QCOMPARE(responder.texts()[0], QStringLiteral("Campo Incluso com Sucesso"));
+        QVERIFY(responder.texts()[1].startsWith(QStringLiteral("Excluir Campo: [ DATE ]") + AvisoDoBackup("T")));
+    }
+
+    void dropsAreBackedUpFirst_data()
+    {
+        QTest::addColumn<bool>("campo");
+        QTest::newRow("Excluir Campo") << true;
+        QTest::newRow("Excluir Tabela") << false;
+    }
+
+    // The backup the question names is made, with its proof, before the drop; restored,
+    // it holds what was dropped.
+    void dropsAreBackedUpFirst()
+    {
+        QFETCH(bool, campo);
+        db_->exec(QStringLiteral("CREATE TABLE CLIENTES (CODIGO INTEGER, FONE VARCHAR(20))"));
+        db_->exec(QStringLiteral("INSERT INTO CLIENTES VALUES (1, '5555-1234')"));
+        abrir();
+        clicarItem(pagina().ListaTabelas, QStringLiteral("CLIENTES"));
+        if (campo)
+            clicarItem(pagina().ListaCampos, QStringLiteral("FONE"));
+        sys::ScriptedResponder responder;
+        responder.answer(sys::ButtonYes);
+        clicar(campo ? pagina().SpeedButton2 : pagina().BitBtn1);
+
+        QCOMPARE(responder.records().size(), std::size_t(1));
+        const QDir pasta(PastaBackup(Estado().CaminhoApp));
+        const QStringList backups = pasta.entryList({QStringLiteral("antes-de-excluir-CLIENTES-*")}, QDir::Files);
+        QCOMPARE(backups.size(), qsizetype(2));  // the file and its proof
+        const QString backup = pasta.filePath(backups[0]);
+        QVERIFY2(responder.records()[0].text.endsWith(backups[0] + QString::fromUtf8(" da pasta Backup.")),
+                 qPrintable(responder.records()[0].text));
+        QVERIFY(LerConferencia(backup).has_value());
+        QCOMPARE(campo ? colunas(QStringLiteral("CLIENTES")) : tabelas(),
+                 campo ? QStringList{"CODIGO"} : QStringList());
+
+        testsupport::ServerFolder rascunho;
+        const QString copia = rascunho.file(QStringLiteral("copia.fdb"));
+        fb::Service servico({Estado().ServidorIP, Estado().UsuarioBanco, Estado().SenhaBanco});
+        servico.startRestore(backup, copia);
+        servico.waitForEnd();
+        fb::Database restaurada;
+        fb::Transaction transacao(&restaurada);
+        restaurada.setParams(testsupport::serverLogin().params());
+        restaurada.setDatabaseName(Estado().ServidorIP + ':' + copia);
+        restaurada.open();
+        fb::Query consulta(&restaurada, &transacao);
+        consulta.setSql(QStringLiteral("SELECT FONE FROM CLIENTES"));
+        consulta.open();
+        QVERIFY(consulta.next());
+        QCOMPARE(consulta.asString(0), QStringLiteral("5555-1234"));
+        consulta.close();
+        restaurada.dropDatabase();
+    }
+
+    void aFailedBackupStopsTheDrop_data()
+    {
+        QTest::addColumn<bool>("campo");
+        QTest::addColumn<QString>("naoExcluido");
+        QTest::newRow("Excluir Campo") << true << QString::fromUtf8("O campo FONE não foi excluído.");
+        QTest::newRow("Excluir Tabela") << false << QString::fromUtf8("A tabela CLIENTES não foi excluída.");
+    }
+
+    // The server's job breaks off: the drop does not happen, the user is told why, and
+    // no backup is left half-written.
+    void aFailedBackupStopsTheDrop()
+    {
+        QFETCH(bool, campo);
+        QFETCH(QString, naoExcluido);
+        db_->exec(QStringLiteral("CREATE TABLE CLIENTES (CODIGO INTEGER, FONE VARCHAR(20))"));
+        abrir();
+        clicarItem(pagina().ListaTabelas, QStringLiteral("CLIENTES"));
+        if (campo)
+            clicarItem(pagina().ListaCampos, QStringLiteral("FONE"));
+        AoEntrarNaEtapa([](EtapaBackup etapa, fb::Service* servico) {
+            if (etapa != EtapaBackup::Backup || !servico)
+                return;
+            servico->waitForEnd();
+            throw LigacaoPerdida();
+        });
+        const auto semObservador = qScopeGuard([] { AoEntrarNaEtapa({}); });
+        sys::ScriptedResponder responder;
+        responder.answer(sys::ButtonYes);
+        clicar(campo ? pagina().SpeedButton2 : pagina().BitBtn1);
+
+        QCOMPARE(responder.texts().size(), qsizetype(2));
+        const QString erro = responder.texts()[1];
+        QVERIFY2(erro.startsWith(QStringLiteral("Erro no Backup: ")) && erro.endsWith(QLatin1Char('\r') + naoExcluido),
+                 qPrintable(erro));
+        QCOMPARE(colunas(QStringLiteral("CLIENTES")), (QStringList{"CODIGO", "FONE"}));
+        QCOMPARE(QDir(PastaBackup(Estado().CaminhoApp)).entryList(QDir::Files), QStringList());
+        QVERIFY(DADOS->Base.connected());
+        QVERIFY(QTest::qWaitForWindowActive(janela_.get()));  // the keyboard is back
     }
 };
 

@@ -22,7 +22,7 @@
 class TestSpine : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> pasta_;
+    std::unique_ptr<testsupport::ServerFolder> pasta_;  // the server may write its backups there
 
     QString pasta() const { return pasta_->path(); }
 
@@ -58,7 +58,7 @@ class TestSpine : public QObject {
 private slots:
     void init()
     {
-        pasta_ = std::make_unique<QTemporaryDir>();
+        pasta_ = std::make_unique<testsupport::ServerFolder>();
         janelaDoSim_.clear();
         Estado() = EstadoAplicacao{{}, {}, {}, Configuracao::UsuarioBancoPadrao, Configuracao::SenhaBancoPadrao};
     }
@@ -449,6 +449,32 @@ private slots:
         QVERIFY(DADOS->Query.next());
         QCOMPARE(DADOS->Query.asString(0), QStringLiteral("BIA"));
         DADOS->Query.close();
+    }
+
+    // The status bar says how long ago the last backup was, in red when there is none;
+    // a double click opens the backup window, and a backup made there shows at once.
+    void backupReminderInTheStatusBar()
+    {
+        testsupport::TestDatabase db;
+        testsupport::makeProgramFolder(pasta(), db);
+        escreverConfig(QStringLiteral("BASE"), testsupport::serverLogin().host, db.path());
+        sys::ScriptedResponder responder;
+        auto form = iniciar();
+        QLabel* painel = testsupport::control<QLabel>(form.get(), QStringLiteral("PainelBackup"));
+        QCOMPARE(painel->text(), QString::fromUtf8("Último backup: nenhum"));
+        QVERIFY(painel->styleSheet().contains(QStringLiteral("red")));
+
+        QString aberta;
+        testsupport::whenModal([&](QWidget* janela) {
+            aberta = janela->objectName();
+            testsupport::pressKey(Qt::Key_Return);  // "&Executar Backup" under today's name
+            janela->close();
+        });
+        QTest::mouseDClick(painel, Qt::LeftButton);
+        QCOMPARE(aberta, QStringLiteral("frmBackup"));
+        QCOMPARE(responder.texts(), QStringList{"Backup Realizado com Sucesso"});
+        QCOMPARE(painel->text(), QString::fromUtf8("Último backup: há 0 dias"));
+        QVERIFY(!painel->styleSheet().contains(QStringLiteral("red")));
     }
 };
 

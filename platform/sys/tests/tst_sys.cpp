@@ -9,13 +9,15 @@
 #include <QDir>
 #include <QFile>
 #include <QInputDialog>
-#include <QPushButton>
-#include <QTimer>
+#include <QLabel>
 #include <QLineEdit>
-#include <QVBoxLayout>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QScopeGuard>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <QtTest>
 #include <limits>
 #include <stdexcept>
@@ -99,6 +101,27 @@ private slots:
         QCOMPARE(responder.beeps(), 1);
         QCOMPARE(responder.records().back().caption, QStringLiteral("TABLARO"));
         QCOMPARE(responder.texts(), (QStringList{"first?", "second?", "done"}));
+    }
+
+    // The real question box keeps every line of its text whole: a line below a short
+    // question (the record it is about, the backup it names) is neither cut nor wrapped.
+    void questionBoxKeepsEveryLineWhole()
+    {
+        const QString longa = QStringLiteral("Antes, o banco será guardado no backup antes-de-excluir-T.fbk");
+        int largura = 0;
+        int necessaria = 0;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            const auto* rotulo = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            QVERIFY(rotulo);
+            largura = rotulo->width();
+            necessaria = rotulo->fontMetrics().horizontalAdvance(longa);
+            box->reject();
+        });
+        sys::MessageDlg(QStringLiteral("Excluir Campo"), QStringLiteral("Excluir Campo: [ FONE ]\r") + longa,
+                        sys::DialogIcon::Question, sys::ButtonYes | sys::ButtonNo, sys::ButtonNo);
+        QVERIFY2(largura > necessaria, qPrintable(QStringLiteral("%1 <= %2").arg(largura).arg(necessaria)));
     }
 
     // The real input box (no responder) speaks Portuguese and gives back what was typed.
