@@ -147,9 +147,13 @@ InstrucaoFiltrada InstrucaoFiltro(const QString& tabela, const Filtro& filtro)
     if (filtro.empty())
         return {};
     InstrucaoFiltrada instrucao = CondicoesFiltro(filtro);
-    instrucao.sql = QStringLiteral("select * from ") + dataset::sqltext::name(tabela.trimmed())
-                  + QStringLiteral(" where ") + instrucao.sql;
+    instrucao.sql = InstrucaoTabela(tabela) + QStringLiteral(" where ") + instrucao.sql;
     return instrucao;
+}
+
+QString InstrucaoTabela(const QString& tabela)
+{
+    return QStringLiteral("select * from ") + dataset::sqltext::name(tabela.trimmed());
 }
 
 QString LinhaCondicao(const QString& campo, const QString& itemOperador, const QString& valor1,

@@ -51,6 +51,8 @@ struct InstrucaoFiltrada {
     dataset::Params parametros;
 };
 InstrucaoFiltrada InstrucaoFiltro(const QString& tabela, const Filtro& filtro);
+// The whole table, as the browser opens it.
+QString InstrucaoTabela(const QString& tabela);
 // The conditions alone, as that statement's "where" holds them (empty for no filter).
 InstrucaoFiltrada CondicoesFiltro(const Filtro& filtro);
 
