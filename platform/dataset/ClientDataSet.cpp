@@ -1,5 +1,6 @@
 #include "dataset/ClientDataSet.h"
 
+#include "dataset/ChangeLog.h"
 #include "dataset/DataSource.h"
 #include "dataset/Provider.h"
 #include "dataset/RecordCache.h"
@@ -70,14 +71,6 @@ bool cannotBeCompared(FieldType type)
 
 } // namespace
 
-// A pending change of one cached record.
-struct PendingChange {
-    std::uint32_t row;
-    RecordChange::Kind kind;
-    std::vector<fb::Value> oldValues;  // as read from the database
-    QString refusal;  // the server's reason; such a change waits until it is stored again
-};
-
 // What the records were read into: fetched as a whole, installed as a whole,
 // so that a cancelled or failed read leaves nothing half-loaded.
 struct FetchedRecords {
@@ -114,7 +107,7 @@ struct ClientDataSet::Impl {
     std::vector<fb::Value> buffer;  // the record being edited or inserted
     bool modified = false;
     bool storing = false;  // the update notification of a Post is under way
-    std::vector<PendingChange> pending;
+    ChangeLog pending;
 
     std::vector<DataSource*> sources;
     int disableCount = 0;
@@ -138,16 +131,10 @@ struct ClientDataSet::Impl {
     void applyOrder();
     void placeInOrder(std::uint32_t row);
     std::vector<fb::Value> rowValues(std::uint32_t row) const;
-    PendingChange* pendingOf(std::uint32_t row);
-    const PendingChange* pendingOf(std::uint32_t row) const
-    {
-        return const_cast<Impl*>(this)->pendingOf(row);
-    }
     // Sets the end flags before telling anyone, so handlers read the new ones.
     void moveTo(int newPos, bool atBof = false, bool atEof = false);
     void discardInsertedRow();
     void undo(const PendingChange& change);  // the record as it was read
-    void erasePending(const PendingChange* change);
 };
 
 // Reading ------------------------------------------------------------------
@@ -277,12 +264,6 @@ std::vector<fb::Value> ClientDataSet::Impl::rowValues(std::uint32_t row) const
     return values;
 }
 
-PendingChange* ClientDataSet::Impl::pendingOf(std::uint32_t row)
-{
-    const auto it = std::find_if(pending.begin(), pending.end(), [&](const PendingChange& p) { return p.row == row; });
-    return it == pending.end() ? nullptr : &*it;
-}
-
 void ClientDataSet::Impl::moveTo(int newPos, bool atBof, bool atEof)
 {
     bof = atBof;
@@ -322,11 +303,6 @@ void ClientDataSet::Impl::undo(const PendingChange& change)
         order.push_back(change.row);
         break;
     }
-}
-
-void ClientDataSet::Impl::erasePending(const PendingChange* change)
-{
-    pending.erase(pending.begin() + (change - pending.data()));
 }
 
 // Construction and source --------------------------------------------------
@@ -509,11 +485,11 @@ void ClientDataSet::Post()
     const std::vector<fb::Value> before = d->rowValues(row);
     const bool inserting = d->state == DataSetState::Insert;
     const bool changed = inserting || before != d->buffer;
-    PendingChange* earlier = d->pendingOf(row);
+    PendingChange* earlier = d->pending.of(row);
     if (inserting)
-        d->pending.push_back(PendingChange{row, RecordChange::Kind::Insert, {}, {}});
+        d->pending.add(PendingChange{row, RecordChange::Kind::Insert, {}, {}});
     else if (changed && !earlier)
-        d->pending.push_back(PendingChange{row, RecordChange::Kind::Update, before, {}});
+        d->pending.add(PendingChange{row, RecordChange::Kind::Update, before, {}});
     else if (earlier)
         earlier->refusal.clear();  // stored again, mended or not: it goes with the next sending
     if (changed)
@@ -566,15 +542,15 @@ void ClientDataSet::Delete()
     d->state = DataSetState::Browse;
 
     const std::uint32_t row = d->order[std::size_t(d->pos)];
-    if (PendingChange* change = d->pendingOf(row)) {
+    if (PendingChange* change = d->pending.of(row)) {
         if (change->kind == RecordChange::Kind::Insert) {
-            d->erasePending(change);
+            d->pending.erase(change);
         } else {
             change->kind = RecordChange::Kind::Delete;
             change->refusal.clear();
         }
     } else {
-        d->pending.push_back(PendingChange{row, RecordChange::Kind::Delete, d->rowValues(row), {}});
+        d->pending.add(PendingChange{row, RecordChange::Kind::Delete, d->rowValues(row), {}});
     }
     d->order.erase(d->order.begin() + d->pos);
     d->natural.erase(std::find(d->natural.begin(), d->natural.end(), row));
@@ -591,14 +567,17 @@ void ClientDataSet::Delete()
 
 bool ClientDataSet::Modified() const { return d->modified; }
 
-int ClientDataSet::ChangeCount() const { return int(d->pending.size()); }
+int ClientDataSet::ChangeCount() const
+{
+    return d->pending.size();
+}
 
 bool ClientDataSet::UnsentAt(int row) const
 {
     if (row < 0 || row >= d->count())
         return false;
     const std::uint32_t stored = d->order[std::size_t(row)];
-    return std::any_of(d->pending.begin(), d->pending.end(), [&](const PendingChange& p) { return p.row == stored; });
+    return d->pending.holds(stored);
 }
 
 bool ClientDataSet::HasPendingChanges() const { return !d->pending.empty(); }
@@ -624,7 +603,7 @@ int ClientDataSet::ApplyUpdates(int maxErrors)
     bool deletionBack = false;
     bool valuesTaken = false;
     for (std::size_t i = 0; i < sentRows.size(); ++i) {
-        PendingChange* change = d->pendingOf(sentRows[i]);
+        PendingChange* change = d->pending.of(sentRows[i]);
         if (result.applied[i]) {
             // What was stored is what the record shows (the provider's hooks may have
             // changed a value on the way).
@@ -633,11 +612,11 @@ int ClientDataSet::ApplyUpdates(int maxErrors)
                     d->cache->set(sentRows[i], c, changes[i].newValues[std::size_t(c)]);
                 valuesTaken = true;
             }
-            d->erasePending(change);
+            d->pending.erase(change);
         } else if (!result.errors[i].isEmpty()) {
             if (change->kind == RecordChange::Kind::Delete) {
                 d->undo(*change);  // the record the server still holds is shown again
-                d->erasePending(change);
+                d->pending.erase(change);
                 deletionBack = true;
             } else {
                 change->refusal = result.errors[i];
@@ -657,7 +636,7 @@ int ClientDataSet::ApplyUpdates(int maxErrors)
 
 QString ClientDataSet::RecordRefusal() const
 {
-    const PendingChange* change = Active() && d->pos >= 0 ? d->pendingOf(d->order[std::size_t(d->pos)]) : nullptr;
+    const PendingChange* change = Active() && d->pos >= 0 ? d->pending.of(d->order[std::size_t(d->pos)]) : nullptr;
     return change ? change->refusal : QString();
 }
 
@@ -665,11 +644,11 @@ void ClientDataSet::RevertRecord()
 {
     checkActive();
     Cancel();
-    PendingChange* change = d->pos >= 0 ? d->pendingOf(d->order[std::size_t(d->pos)]) : nullptr;
+    PendingChange* change = d->pos >= 0 ? d->pending.of(d->order[std::size_t(d->pos)]) : nullptr;
     if (!change)
         return;
     d->undo(*change);
-    d->erasePending(change);
+    d->pending.erase(change);
     if (d->pending.empty()) {
         Refresh();
         return;
