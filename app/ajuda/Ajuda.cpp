@@ -23,7 +23,7 @@ QString Embutida(const Figura& figura)
         .arg(figura.titulo.toHtmlEscaped());
 }
 
-} // namespace
+}  // namespace
 
 QString Marcador(const QString& id)
 {
@@ -60,4 +60,4 @@ QString Montar(const QString& modelo, const QMap<QString, Figura>& figuras)
     return pagina;
 }
 
-} // namespace ajuda
+}  // namespace ajuda

@@ -21,4 +21,4 @@ QString Marcador(const QString& id);
 // pictures the template asks for and were not taken, and those taken and not used.
 QString Montar(const QString& modelo, const QMap<QString, Figura>& figuras);
 
-} // namespace ajuda
+}  // namespace ajuda

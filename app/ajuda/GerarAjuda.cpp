@@ -35,7 +35,7 @@ void Gravar(const QString& caminho, const QString& texto)
         throw sys::Exception(QStringLiteral("Cannot write %1: %2").arg(caminho, arquivo.errorString()));
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char* argv[])
 {

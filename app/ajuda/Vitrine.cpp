@@ -1,13 +1,13 @@
 #include "ajuda/Vitrine.h"
 
+#include "base/ConfigColunas.h"
+#include "base/Configuracao.h"
+#include "base/Estado.h"
 #include "base/Filtro.h"
 #include "browser/Formulario.h"
-#include "base/ConfigColunas.h"
 #include "data/Backup_Restore.h"
-#include "base/Configuracao.h"
 #include "data/Configurar_Conexao.h"
 #include "data/DataModule.h"
-#include "base/Estado.h"
 #include "data/Login.h"
 #include "dbctrls/DBGrid.h"
 #include "designer/Alterar_Tabela.h"
@@ -195,7 +195,7 @@ void VerLogin(const std::function<void(const Cena&)>& ver)
     ver({QStringLiteral("login"), QStringLiteral("Login"), login});
 }
 
-} // namespace
+}  // namespace
 
 void Percorrer(const std::function<void(const Cena&)>& ver, const QString& skin)
 {
@@ -207,11 +207,11 @@ void Percorrer(const std::function<void(const Cena&)>& ver, const QString& skin)
     if (!skin.isEmpty() && !QFile::copy(skin, pasta.filePath(QStringLiteral("Opus.qss"))))
         throw sys::Exception(QStringLiteral("Cannot copy the skin ") + skin);
     const testsupport::ServerLogin servidor = testsupport::serverLogin();
-    Estado() = EstadoAplicacao {pasta.path() + QLatin1Char('/'), servidor.host, db->path(), servidor.user,
-                                servidor.password};
+    Estado()
+        = EstadoAplicacao{pasta.path() + QLatin1Char('/'), servidor.host, db->path(), servidor.user, servidor.password};
     Configurar(Estado());
     sys::formats().apply(QLatin1Char(','), QStringLiteral("dd/MM/yyyy"));
-    Navegador() = EstadoNavegador {};
+    Navegador() = EstadoNavegador{};
 
     sys::ScriptedResponder mensagens;  // every message box the tour meets is recorded here
     sys::OpenRequests documentos;      // and nothing is opened on the desktop
@@ -245,4 +245,4 @@ void TelaVirtual(int largura, int altura)
     qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + arquivo.fileName()).toLocal8Bit());
 }
 
-} // namespace vitrine
+}  // namespace vitrine

@@ -30,4 +30,4 @@ void Percorrer(const std::function<void(const Cena&)>& ver, const QString& skin 
 // `largura` × `altura` and window frames, so windows are laid out as on such a screen.
 void TelaVirtual(int largura, int altura);
 
-} // namespace vitrine
+}  // namespace vitrine

@@ -102,7 +102,7 @@ std::optional<ConferenciaBackup> LerTextoConferencia(const QByteArray& texto)
     const QRegularExpressionMatch doHash = sha256.match(linhas[2]);
     if (!doTamanho.hasMatch() || !doHash.hasMatch())
         return std::nullopt;
-    ConferenciaBackup conferencia {doTamanho.captured(1).toLongLong(), doHash.captured(1).toLatin1(), {}};
+    ConferenciaBackup conferencia{doTamanho.captured(1).toLongLong(), doHash.captured(1).toLatin1(), {}};
     for (qsizetype i = 3; i + 1 < linhas.size(); ++i) {
         const QRegularExpressionMatch daTabela = tabela.match(linhas[i]);
         if (!daTabela.hasMatch())

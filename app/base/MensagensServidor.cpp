@@ -14,9 +14,9 @@ namespace MensagensServidor {
 namespace {
 
 // The link to the server is gone, or the server cannot be reached at all.
-constexpr std::initializer_list<long> SemLigacao = {isc_network_error, isc_net_connect_err, isc_net_read_err,
-                                                    isc_net_write_err, isc_conn_lost,     isc_lost_db_connection,
-                                                    isc_shutdown,      isc_att_shutdown};
+constexpr std::initializer_list<long> SemLigacao
+    = {isc_network_error, isc_net_connect_err,    isc_net_read_err, isc_net_write_err,
+       isc_conn_lost,     isc_lost_db_connection, isc_shutdown,     isc_att_shutdown};
 
 struct Causa {
     std::initializer_list<long> codigos;  // the server's error codes, or the system's error numbers
@@ -102,7 +102,7 @@ QString Texto(const char* frase)
     return frase ? QString::fromUtf8(frase) : QString();
 }
 
-} // namespace
+}  // namespace
 
 QString Frase(const fb::Error& erro)
 {
@@ -128,4 +128,4 @@ QString Explicar(const sys::Exception& erro)
     return erro.message();
 }
 
-} // namespace MensagensServidor
+}  // namespace MensagensServidor

@@ -2,7 +2,9 @@
 
 #include <QString>
 
-namespace fb { class Error; }
+namespace fb {
+class Error;
+}
 namespace sys {
 class Exception;
 class FileError;
@@ -27,4 +29,4 @@ bool SemConexao(const fb::Error& erro);
 // its own message.
 QString Explicar(const sys::Exception& erro);
 
-} // namespace MensagensServidor
+}  // namespace MensagensServidor

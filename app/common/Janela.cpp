@@ -31,7 +31,7 @@ namespace {
 // screen, or, before any, a usual title bar and border.
 QMargins Moldura(const QWidget& janela)
 {
-    QList<const QWidget*> vistas {janela.parentWidget() ? janela.parentWidget()->window() : nullptr};
+    QList<const QWidget*> vistas{janela.parentWidget() ? janela.parentWidget()->window() : nullptr};
     for (const QWidget* outra : QApplication::topLevelWidgets())
         vistas << outra;
     for (const QWidget* vista : vistas) {
@@ -156,7 +156,7 @@ private:
     }
 };
 
-} // namespace
+}  // namespace
 
 void CaberNaTela(QWidget& janela)
 {
@@ -229,7 +229,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 void BotaoDeTeclado(QAbstractButton& botao)
 {

@@ -45,9 +45,9 @@ lxw_format* NovoFormato(lxw_workbook* pasta, const char* numeros)
 
 Formatos FormatosDe(lxw_workbook* pasta)
 {
-    Formatos f {workbook_add_format(pasta),       NovoFormato(pasta, "\"R$ \"#,##0.00;-\"R$ \"#,##0.00"),
-                NovoFormato(pasta, "dd/mm/yyyy"), NovoFormato(pasta, "dd/mm/yyyy hh:mm:ss"),
-                NovoFormato(pasta, "hh:mm:ss"),   workbook_add_format(pasta)};
+    Formatos f{workbook_add_format(pasta),       NovoFormato(pasta, "\"R$ \"#,##0.00;-\"R$ \"#,##0.00"),
+               NovoFormato(pasta, "dd/mm/yyyy"), NovoFormato(pasta, "dd/mm/yyyy hh:mm:ss"),
+               NovoFormato(pasta, "hh:mm:ss"),   workbook_add_format(pasta)};
     format_set_bold(f.titulo);
     format_set_text_wrap(f.memo);
     return f;

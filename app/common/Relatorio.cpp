@@ -124,9 +124,10 @@ enum class Origem { Latin1, Utf8 };
 
 // Bytes that go into UTF-8 unchanged: ASCII from Latin-1, every byte of UTF-8; the
 // escaped characters and the line ends aside, which the writers treat.
-template <Origem origem> constexpr std::array<bool, 256> PassamAoUtf8(std::string_view tratados)
+template <Origem origem>
+constexpr std::array<bool, 256> PassamAoUtf8(std::string_view tratados)
 {
-    std::array<bool, 256> tabela {};
+    std::array<bool, 256> tabela{};
     for (int b = 0; b < 256; ++b)
         tabela[std::size_t(b)]
             = (origem == Origem::Utf8 || b < 0x80) && tratados.find(char(b)) == std::string_view::npos;
@@ -146,7 +147,8 @@ char* Utf8DeLatin1(char* p, char b)
     return p;
 }
 
-template <Origem origem> char* UmByte(char* p, char b)
+template <Origem origem>
+char* UmByte(char* p, char b)
 {
     if constexpr (origem == Origem::Latin1)
         return Utf8DeLatin1(p, b);
@@ -192,7 +194,8 @@ void AcrescentarEscapadoUtf8(QByteArray& destino, QByteArrayView bytes, std::str
 
 // `bytes` as UTF-8 at the end of `destino`, every line end inside (CR LF, a bare LF or
 // a bare CR) written as the reports' CR LF.
-template <Origem origem> void AcrescentarUtf8(QByteArray& destino, QByteArrayView bytes)
+template <Origem origem>
+void AcrescentarUtf8(QByteArray& destino, QByteArrayView bytes)
 {
     static constexpr std::array<bool, 256> passam = PassamAoUtf8<origem>("\r\n");
     bool algum = false;  // looked for in one pass without a branch, as almost no text has one
@@ -387,15 +390,15 @@ struct FormasDasCelulas {
 };
 
 // The report, for LibreOffice and Excel alike; amounts and dates never broken.
-constexpr FormasDasCelulas NoRelatorio {
+constexpr FormasDasCelulas NoRelatorio{
     {"<td nowrap style=\"mso-number-format:'\\0022R$ \\0022\\#\\,\\#\\#0\\.00'\" x:num=\"", true,
      "1033;1046;R$ #.##0,00;-R$ #.##0,00"},
     {"<td nowrap style=\"mso-number-format:'dd\\/mm\\/yyyy'\" x:num=\"", true, "1033;1046;DD/MM/AAAA"},
     "<td style=\"mso-number-format:'\\@'\" sdnum=\"1033;1046;@\">"};
 // The clipboard, for the programs of this desktop; an amount shown as its plain text is.
-constexpr FormasDasCelulas NaTransferencia {{"<td sdval=\"", false, "1033;1046;General"},
-                                            {"<td sdval=\"", false, "1033;1046;DD/MM/AAAA"},
-                                            "<td sdnum=\"1033;1046;@\">"};
+constexpr FormasDasCelulas NaTransferencia{{"<td sdval=\"", false, "1033;1046;General"},
+                                           {"<td sdval=\"", false, "1033;1046;DD/MM/AAAA"},
+                                           "<td sdnum=\"1033;1046;@\">"};
 // Excel reads x:num in its own namespace.
 constexpr std::string_view InicioDoHtml = "<html xmlns:x=\"urn:schemas-microsoft-com:office:excel\"> <head> ";
 
@@ -437,7 +440,8 @@ char* ComValor(char* p, const FormaDoValor& forma, std::string_view valor)
     return Copiado(Copiado(Copiado(p, "\" sdnum=\""), forma.sdnum), "\">");
 }
 
-template <typename Texto> bool TemDigito(const Texto& texto)
+template <typename Texto>
+bool TemDigito(const Texto& texto)
 {
     return std::any_of(texto.begin(), texto.end(), [](auto c) { return c >= u'0' && c <= u'9'; });
 }
@@ -510,7 +514,8 @@ void CelulaHtmlTransferencia(QByteArray& html, const dataset::Field& campo, int 
 }
 
 // The longest run of a text that a line cannot break: the text itself, or its longest word.
-template <typename Texto> qsizetype Inquebravel(const Texto& texto, bool inteiro)
+template <typename Texto>
+qsizetype Inquebravel(const Texto& texto, bool inteiro)
 {
     if (inteiro)
         return texto.size();

@@ -1,11 +1,11 @@
 #include "data/Backup_Restore.h"
 
+#include "base/Catalogo.h"
 #include "base/Estado.h"
+#include "base/MensagensServidor.h"
 #include "common/Formulas.h"
 #include "common/Janela.h"
-#include "base/Catalogo.h"
 #include "data/DataModule.h"
-#include "base/MensagensServidor.h"
 #include "data/TarefaServidor.h"
 #include "fb/Database.h"
 #include "fb/Query.h"
@@ -235,9 +235,9 @@ std::optional<RestauracaoPendente> LerPendente(const QString& caminhoApp)
     QMap<QString, QString> valores;
     for (const QString& linha : QString::fromUtf8(entrada.readAll()).split(QLatin1Char('\n')))
         valores.insert(linha.section(QLatin1Char('='), 0, 0), linha.section(QLatin1Char('='), 1));
-    return RestauracaoPendente {valores.value(QStringLiteral("banco")), valores.value(QStringLiteral("copia")),
-                                valores.value(QStringLiteral("backup")), valores.value(QStringLiteral("seguranca")),
-                                valores.value(QStringLiteral("etapa"))};
+    return RestauracaoPendente{valores.value(QStringLiteral("banco")), valores.value(QStringLiteral("copia")),
+                               valores.value(QStringLiteral("backup")), valores.value(QStringLiteral("seguranca")),
+                               valores.value(QStringLiteral("etapa"))};
 }
 
 void Esquecer(const QString& caminhoApp)
@@ -807,7 +807,7 @@ void TfrmBackup::Restaurar(const QString& arquivo)
     if (const QString sobra = ExplicarRestauracaoInterrompida(caminhoApp, banco); !sobra.isEmpty())
         sys::ShowMessage(sobra);
     enum { Antes, BancoGuardado, Substituindo, Substituido } passo = Antes;
-    RestauracaoPendente pendente {banco, copia, arquivo, {}, QStringLiteral("copia")};
+    RestauracaoPendente pendente{banco, copia, arquivo, {}, QStringLiteral("copia")};
     try {
         std::optional<ConferenciaBackup> conferencia;
         try {

@@ -3,8 +3,8 @@
 #include "common/Janela.h"
 
 #include "base/Configuracao.h"
-#include "data/DataModule.h"
 #include "base/MensagensServidor.h"
+#include "data/DataModule.h"
 #include "ini/IniFile.h"
 #include "sys/Dialogs.h"
 #include "sys/Exception.h"

@@ -191,7 +191,8 @@ void Gravar(TDADOS& dados, const QString& login, const QString& senha, bool prot
                  [&](fb::Query& insercao) {
                      insercao.setParam(QStringLiteral("LOGIN"), login);
                      insercao.setParam(QStringLiteral("SENHA"), cifrada);
-                     insercao.setParam(QStringLiteral("PROTEGER"), proteger ? QStringLiteral("S") : QStringLiteral("N"));
+                     insercao.setParam(QStringLiteral("PROTEGER"),
+                                       proteger ? QStringLiteral("S") : QStringLiteral("N"));
                  });
     });
 }
@@ -201,10 +202,11 @@ void CifrarLinhaAntiga(TDADOS& dados, const QString& login, const QString& senha
     AlargarSenha(dados);
     const QString cifrada = Cifrar(senha);
     EmTransacao(dados, [&](fb::Query& q) {
-        Executar(q, QStringLiteral("UPDATE USERSYS SET SENHA = :SENHA WHERE LOGIN = :LOGIN"), [&](fb::Query& atualizacao) {
-            atualizacao.setParam(QStringLiteral("SENHA"), cifrada);
-            atualizacao.setParam(QStringLiteral("LOGIN"), login);
-        });
+        Executar(q, QStringLiteral("UPDATE USERSYS SET SENHA = :SENHA WHERE LOGIN = :LOGIN"),
+                 [&](fb::Query& atualizacao) {
+                     atualizacao.setParam(QStringLiteral("SENHA"), cifrada);
+                     atualizacao.setParam(QStringLiteral("LOGIN"), login);
+                 });
     });
 }
 

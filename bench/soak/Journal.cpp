@@ -49,7 +49,7 @@ JournalWriter::~JournalWriter()
 
 void JournalWriter::intent(const Step& step)
 {
-    QStringList fields {QString::fromLatin1(KindWord(step.kind)), step.tag};
+    QStringList fields{QString::fromLatin1(KindWord(step.kind)), step.tag};
     if (step.kind == Step::Kind::Edit)
         fields << step.oldEdit << step.newEdit;
     line(fields);
@@ -58,7 +58,7 @@ void JournalWriter::intent(const Step& step)
 
 void JournalWriter::outcome(Step::Outcome outcome, qint64 number, const QString& why)
 {
-    QStringList fields {QString::fromLatin1(OutcomeWord(outcome))};
+    QStringList fields{QString::fromLatin1(OutcomeWord(outcome))};
     if (outcome == Step::Outcome::Ok && number != 0)
         fields << QString::number(number);
     if (!why.isEmpty())

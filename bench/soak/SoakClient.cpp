@@ -1,8 +1,8 @@
 #include "SoakClient.h"
 
 #include "Journal.h"
-#include "data/DataModule.h"
 #include "base/Estado.h"
+#include "data/DataModule.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/Field.h"
 #include "sys/Dialogs.h"
@@ -153,7 +153,8 @@ private:
         });
     }
 
-    template <typename Work> void Store(Step& step, Work work)
+    template <typename Work>
+    void Store(Step& step, Work work)
     {
         outcomes_.begin();
         Step::Outcome outcome = Step::Outcome::Ok;

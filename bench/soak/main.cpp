@@ -108,7 +108,7 @@ std::vector<ServerRow> CreateDatabase(const Server& server, const std::string& p
     client.commit();
     std::vector<ServerRow> seeded;
     for (int n = 1; n <= SeededRecords; ++n) {
-        seeded.push_back(ServerRow {n, QStringLiteral("S-%1").arg(n), {}});
+        seeded.push_back(ServerRow{n, QStringLiteral("S-%1").arg(n), {}});
         client.execute("INSERT INTO SOAK (CODIGO, NOME) VALUES (" + std::to_string(n) + ", 'S-" + std::to_string(n)
                        + "')");
     }
@@ -128,7 +128,7 @@ public:
     }
 
     fb::Database database_;
-    fb::Transaction transaction_ {&database_};
+    fb::Transaction transaction_{&database_};
 };
 
 // Deletes the attachments of the clients: every one of this database but its own and
@@ -153,13 +153,14 @@ std::vector<ServerRow> ServerRows(const Server& server, const std::string& path)
     rows.open();
     std::vector<ServerRow> result;
     while (rows.next())
-        result.push_back(ServerRow {rows.asInt64(0), rows.asString(1), rows.asString(2)});
+        result.push_back(ServerRow{rows.asInt64(0), rows.asString(1), rows.asString(2)});
     rows.close();
     reader.transaction_.commit();
     return result;
 }
 
-template <typename Work> auto Doing(const char* what, Work work)
+template <typename Work>
+auto Doing(const char* what, Work work)
 {
     try {
         return work();

@@ -322,7 +322,7 @@ public:
     // not know it) and deleted at once.
     void removeRefusedInsert(const RecordChange& change) const
     {
-        QStringList conditions {QStringLiteral("RDB$RECORD_VERSION = CURRENT_TRANSACTION")};
+        QStringList conditions{QStringLiteral("RDB$RECORD_VERSION = CURRENT_TRANSACTION")};
         std::vector<int> given;
         for (int c : target_.columns)
             if (columns_[std::size_t(c)].type != SQL_BLOB) {
@@ -520,7 +520,7 @@ private:
                 key.push_back(*read);
         }
         query->close();
-        return complete ? key : std::vector<int> {};
+        return complete ? key : std::vector<int>{};
     }
 
     // The column a comparison of the installed delete names, exactly as the server does.

@@ -66,7 +66,7 @@ private slots:
 
     void templateAndPicturesMustAgree()
     {
-        const QMap<QString, ajuda::Figura> figuras {
+        const QMap<QString, ajuda::Figura> figuras{
             {QStringLiteral("sobre"), {QStringLiteral("Sobre"), QImage(4, 4, QImage::Format_RGB32)}}};
         QVERIFY(ajuda::Montar(QStringLiteral("<p>") + ajuda::Marcador(QStringLiteral("sobre")), figuras)
                     .startsWith(QStringLiteral("<p><img src=\"data:image/png;base64,")));

@@ -41,7 +41,7 @@ private slots:
                                         .arg(moldura.height())
                                         .arg(area.width())
                                         .arg(area.height())));
-                if (janela.windowType() != Qt::Popup)  // a menu has no frame
+                if (janela.windowType() != Qt::Popup)       // a menu has no frame
                     QVERIFY(moldura != janela.geometry());  // the virtual screen draws frames
                 // What does not fit scrolls: nothing is squeezed below its layout.
                 const QWidget* conteudo = &janela;

@@ -20,21 +20,21 @@ private slots:
         QTest::addColumn<Registros>("gravados");
         QTest::addColumn<Registros>("restaurados");
         // As the service sends them (with "gbak:"), a long table's running count first.
-        QTest::newRow("backup") << QStringList {"gbak:    writing data for table VAZIA X ",
-                                                "gbak:0 records written ",
-                                                "gbak:    writing data for table CLIENTES ",
-                                                "gbak:10000 records written ",
-                                                "gbak:12345 records written ",
-                                                "gbak:12345 records written ",
-                                                "gbak:writing index RDB$PRIMARY1",
-                                                "gbak:7 records written ",
-                                                "gbak:closing file, committing, and finishing. 1536 bytes written "}
-                                << Registros {{"VAZIA X", 0}, {"CLIENTES", 12345}} << Registros {};
+        QTest::newRow("backup") << QStringList{"gbak:    writing data for table VAZIA X ",
+                                               "gbak:0 records written ",
+                                               "gbak:    writing data for table CLIENTES ",
+                                               "gbak:10000 records written ",
+                                               "gbak:12345 records written ",
+                                               "gbak:12345 records written ",
+                                               "gbak:writing index RDB$PRIMARY1",
+                                               "gbak:7 records written ",
+                                               "gbak:closing file, committing, and finishing. 1536 bytes written "}
+                                << Registros{{"VAZIA X", 0}, {"CLIENTES", 12345}} << Registros{};
         // A restore names no empty table; one cut short ends on a running count.
-        QTest::newRow("restore") << QStringList {"restoring data for table T", "   2 records restored",
-                                                 "committing metadata",        "restoring data for table U",
-                                                 "   10000 records restored",  "   20000 records restored"}
-                                 << Registros {} << Registros {{"T", 2}, {"U", 20000}};
+        QTest::newRow("restore") << QStringList{"restoring data for table T", "   2 records restored",
+                                                "committing metadata",        "restoring data for table U",
+                                                "   10000 records restored",  "   20000 records restored"}
+                                 << Registros{} << Registros{{"T", 2}, {"U", 20000}};
     }
 
     void countsFromTheJobsLines()
@@ -51,11 +51,11 @@ private slots:
 
     void proofTextReadsBack()
     {
-        const ConferenciaBackup conferencia {25662976, QByteArray(64, 'a'), {{"CLIENTES", 300000}, {"VAZIA X", 0}}};
+        const ConferenciaBackup conferencia{25662976, QByteArray(64, 'a'), {{"CLIENTES", 300000}, {"VAZIA X", 0}}};
         const QByteArray texto = TextoConferencia(conferencia);
         QCOMPARE(LerTextoConferencia(texto), std::optional(conferencia));
         QCOMPARE(LerTextoConferencia(TextoConferencia({0, QByteArray(64, 'b'), {}})),
-                 std::optional(ConferenciaBackup {0, QByteArray(64, 'b'), {}}));
+                 std::optional(ConferenciaBackup{0, QByteArray(64, 'b'), {}}));
     }
 
     void damagedProofIsNone_data()
@@ -107,7 +107,7 @@ private slots:
     {
         QCOMPARE(TabelasDivergentes({{"A", 1}, {"B", 2}}, {{"A", 1}, {"B", 2}}), QStringList());
         QCOMPARE(TabelasDivergentes({{"A", 1}, {"B", 2}, {"C", 0}}, {{"B", 1}, {"A", 1}, {"D", 0}}),
-                 (QStringList {"B", "C", "D"}));
+                 (QStringList{"B", "C", "D"}));
     }
 };
 

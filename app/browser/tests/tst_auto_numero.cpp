@@ -1,10 +1,10 @@
-#include "testsupport/NavegadorTeste.h"
 #include "base/AutoNumero.h"
 #include "dataset/Field.h"
 #include "dbctrls/DBNavigator.h"
 #include "editing/Tela_Cadastro.h"
 #include "sys/Dialogs.h"
 #include "testsupport/Connection.h"
+#include "testsupport/NavegadorTeste.h"
 #include "testsupport/Widgets.h"
 
 #include <QLineEdit>
@@ -166,7 +166,7 @@ private slots:
         QCOMPARE(DADOS->TABELA.FieldByName("CODIGO").AsString(), QStringLiteral("1"));
         QCOMPARE(DADOS->TABELA.FieldByName("NOME").AsString(), QStringLiteral("ANA"));
         QCOMPARE(DADOS->TABELA.ChangeCount(), 1);
-        QCOMPARE(noServidor(), QStringList {"1|ANTIGO"});
+        QCOMPARE(noServidor(), QStringList{"1|ANTIGO"});
     }
 
     void aNumberColumnAtItsLimitRefusesTheNextInsert_data()
@@ -223,20 +223,20 @@ private slots:
         digitarNome(QStringLiteral("CLARA"));
         DADOS->TABELA.Post();
         QCOMPARE(responder.texts(),
-                 QStringList {Refusal
-                              + QString::fromUtf8("O registro não foi encontrado na tabela CLIENTES: ele pode ter "
-                                                  "sido alterado ou excluído por outro usuário")});
-        QCOMPARE(Coluna("NOME"), QStringList {"CLARA"});  // what was typed stays
+                 QStringList{Refusal
+                             + QString::fromUtf8("O registro não foi encontrado na tabela CLIENTES: ele pode ter "
+                                                 "sido alterado ou excluído por outro usuário")});
+        QCOMPARE(Coluna("NOME"), QStringList{"CLARA"});  // what was typed stays
 
         QTest::mouseClick(f.DBNavigator1->button(dbctrls::nbRefresh), Qt::LeftButton);
-        QCOMPARE(Coluna("NOME"), QStringList {"BIA"});
+        QCOMPARE(Coluna("NOME"), QStringList{"BIA"});
         QCOMPARE(DADOS->TABELA.ChangeCount(), 0);
         DADOS->TABELA.Edit();
         digitarNome(QStringLiteral("CLARA"));
         DADOS->TABELA.Post();
 
         QCOMPARE(responder.texts().size(), 1);
-        QCOMPARE(noServidor(), QStringList {"1|CLARA"});
+        QCOMPARE(noServidor(), QStringList{"1|CLARA"});
     }
 
     void deletingARecordAnotherDesktopDeletedSaysSo_data()
@@ -264,9 +264,9 @@ private slots:
         QTest::mouseClick(f.DBNavigator1->button(dbctrls::nbDelete), Qt::LeftButton);
 
         QCOMPARE(responder.texts(), QStringList({"Delete record?", mensagem}));
-        QCOMPARE(Coluna("NOME"), QStringList {"BIA"});
+        QCOMPARE(Coluna("NOME"), QStringList{"BIA"});
         QCOMPARE(DADOS->TABELA.ChangeCount(), 0);
-        QCOMPARE(noServidor(), QStringList {"2|BIA"});
+        QCOMPARE(noServidor(), QStringList{"2|BIA"});
     }
 
     // On the entry screen: the refused change outlives the screen, and the browser's
@@ -296,11 +296,11 @@ private slots:
 
         QVERIFY(fechou);
         QCOMPARE(responder.texts().size(), 1);
-        QCOMPARE(Coluna("NOME"), QStringList {"CLARA"});
+        QCOMPARE(Coluna("NOME"), QStringList{"CLARA"});
         QCOMPARE(DADOS->TABELA.ChangeCount(), 1);
         QTest::mouseClick(f.DBNavigator1->button(dbctrls::nbRefresh), Qt::LeftButton);
-        QCOMPARE(Coluna("NOME"), QStringList {"BIA"});
-        QCOMPARE(noServidor(), QStringList {"1|BIA"});
+        QCOMPARE(Coluna("NOME"), QStringList{"BIA"});
+        QCOMPARE(noServidor(), QStringList{"1|BIA"});
     }
 
     // With a key, a row another desktop changed is still there: its deletion is refused.
@@ -321,8 +321,8 @@ private slots:
         QVERIFY2(
             responder.texts()[1].contains(QString::fromUtf8("pode ter sido alterado ou excluído por outro usuário")),
             qPrintable(responder.texts()[1]));
-        QCOMPARE(Coluna("NOME"), QStringList {"ANA"});
-        QCOMPARE(noServidor(), QStringList {"1|BIA"});
+        QCOMPARE(Coluna("NOME"), QStringList{"ANA"});
+        QCOMPARE(noServidor(), QStringList{"1|BIA"});
     }
 };
 

@@ -162,19 +162,19 @@ private slots:
         QTest::addColumn<QString>("segunda");
         QTest::addColumn<QString>("inserido");
         QTest::addColumn<QStringList>("restantes");  // CLIENTE/OBS/the blob's length
-        const QStringList nenhum {"AAA//0", "ANA/PRIMEIRA/1", "ANA/SEGUNDA/1"};
+        const QStringList nenhum{"AAA//0", "ANA/PRIMEIRA/1", "ANA/SEGUNDA/1"};
         QTest::newRow("memo, row before") << "'PRIMEIRA', x'01'"
                                           << "'SEGUNDA', x'01'"
                                           << "AAA" << nenhum;
         QTest::newRow("memo, row after") << "'PRIMEIRA', x'01'"
                                          << "'SEGUNDA', x'01'"
-                                         << "ZZZ" << QStringList {"ANA/PRIMEIRA/1", "ZZZ//0"};
+                                         << "ZZZ" << QStringList{"ANA/PRIMEIRA/1", "ZZZ//0"};
         QTest::newRow("blob, row before") << "'NOTA', x'01'"
                                           << "'NOTA', x'0102'"
-                                          << "AAA" << QStringList {"AAA//0", "ANA/NOTA/1", "ANA/NOTA/2"};
+                                          << "AAA" << QStringList{"AAA//0", "ANA/NOTA/1", "ANA/NOTA/2"};
         QTest::newRow("blob, row after") << "'NOTA', x'01'"
                                          << "'NOTA', x'0102'"
-                                         << "ZZZ" << QStringList {"ANA/NOTA/1", "ZZZ//0"};
+                                         << "ZZZ" << QStringList{"ANA/NOTA/1", "ZZZ//0"};
     }
 
     void aConcurrentInsertDeletesTheShownRecordOrNothing()

@@ -200,7 +200,7 @@ private slots:
         sys::OpenRequests semPrograma(false);
         TfrmForm& f = abrirClientes();
         Item(f, item)->trigger();
-        QCOMPARE(semPrograma.paths(), QStringList {Relatorio(extensao)});
+        QCOMPARE(semPrograma.paths(), QStringList{Relatorio(extensao)});
         QCOMPARE(responder.records().size(), std::size_t(1));
         QCOMPARE(responder.records()[0].icon, sys::DialogIcon::Warning);
         QCOMPARE(responder.texts()[0],

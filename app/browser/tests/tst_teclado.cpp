@@ -80,7 +80,7 @@ private slots:
         QFETCH(QString, primeiro);
         QFETCH(QString, segundo);
         TfrmForm& f = abrirClientes();
-        const QSet<QString> par {primeiro, segundo};
+        const QSet<QString> par{primeiro, segundo};
         QStringList focados;
         for (int vez = 0; vez < 3; ++vez) {
             alt(f, Qt::Key(letra));
@@ -107,7 +107,7 @@ private slots:
         QTRY_VERIFY(f.Popup->isVisible());
         QCOMPARE(QApplication::activePopupWidget(), f.Popup);
         QTest::keyClick(f.Popup, Qt::Key_H);  // "Exportar para &Html"
-        QTRY_COMPARE(abertos.paths(), QStringList {Estado().CaminhoApp + QStringLiteral("Relatorios/CLIENTES.html")});
+        QTRY_COMPARE(abertos.paths(), QStringList{Estado().CaminhoApp + QStringLiteral("Relatorios/CLIENTES.html")});
         QVERIFY(!f.Popup->isVisible());
         QCOMPARE(responder.texts(), QStringList());
     }
@@ -193,10 +193,10 @@ private slots:
             QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_A);
         }
         if (existe) {
-            QTRY_COMPARE(abertos.paths(), QStringList {ajuda});
+            QTRY_COMPARE(abertos.paths(), QStringList{ajuda});
         } else {
             QTRY_COMPARE(responder.texts(),
-                         QStringList {QString::fromUtf8("O arquivo de ajuda não foi encontrado: ") + ajuda});
+                         QStringList{QString::fromUtf8("O arquivo de ajuda não foi encontrado: ") + ajuda});
             QVERIFY(abertos.paths().isEmpty());
         }
     }

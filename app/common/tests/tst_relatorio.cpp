@@ -57,7 +57,7 @@ private:
     qint64 limite_;
 };
 
-} // namespace
+}  // namespace
 
 // The report writers and the clipboard text, byte for byte, over a table read from the server.
 class TestRelatorio : public QObject {

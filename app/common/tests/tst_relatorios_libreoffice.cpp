@@ -50,11 +50,11 @@ QList<QList<CelulaLida>> LinhasDaPlanilha(const QByteArray& fods)
             linhas.append(QList<CelulaLida>());
         } else if (xml.name() == QLatin1String("table-cell") && !linhas.isEmpty()) {
             const QXmlStreamAttributes a = xml.attributes();
-            CelulaLida celula {a.value(office, QStringLiteral("value-type")).toString(),
-                               a.hasAttribute(office, QStringLiteral("date-value"))
-                                   ? a.value(office, QStringLiteral("date-value")).toString()
-                                   : a.value(office, QStringLiteral("value")).toString(),
-                               {}};
+            CelulaLida celula{a.value(office, QStringLiteral("value-type")).toString(),
+                              a.hasAttribute(office, QStringLiteral("date-value"))
+                                  ? a.value(office, QStringLiteral("date-value")).toString()
+                                  : a.value(office, QStringLiteral("value")).toString(),
+                              {}};
             const int vezes = std::max(1, a.value(tabela, QStringLiteral("number-columns-repeated")).toInt());
             celula.texto = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
             for (int i = 0; i < vezes && i < 64; ++i)
@@ -96,7 +96,7 @@ class TestRelatoriosLibreOffice : public QObject {
         QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
         ambiente.insert(QStringLiteral("HOME"), Arquivo(QStringLiteral("home")));  // a profile of its own
         soffice.setProcessEnvironment(ambiente);
-        QStringList argumentos {QStringLiteral("--headless")};
+        QStringList argumentos{QStringLiteral("--headless")};
         if (!filtro.isEmpty())
             argumentos << QStringLiteral("--infilter=") + filtro;
         argumentos << QStringLiteral("--convert-to") << formato << QStringLiteral("--outdir")
@@ -112,7 +112,7 @@ class TestRelatoriosLibreOffice : public QObject {
     static QString PdfTexto(const QString& pdf, const QStringList& opcoes = {})
     {
         QProcess pdftotext;
-        pdftotext.start(QStringLiteral("pdftotext"), opcoes + QStringList {pdf, QStringLiteral("-")});
+        pdftotext.start(QStringLiteral("pdftotext"), opcoes + QStringList{pdf, QStringLiteral("-")});
         pdftotext.waitForFinished(60000);
         return QString::fromUtf8(pdftotext.readAllStandardOutput());
     }

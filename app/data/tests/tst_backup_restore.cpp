@@ -127,7 +127,7 @@ class TestBackupRestore : public QObject {
     {
         sys::ScriptedResponder responder;
         fazerBackup();
-        QCOMPARE(responder.texts(), QStringList {Sucesso});
+        QCOMPARE(responder.texts(), QStringList{Sucesso});
         db_->exec("DELETE FROM T WHERE ID = 2");
         db_->exec("INSERT INTO T VALUES (9, 'DEPOIS')");
     }
@@ -441,7 +441,7 @@ private slots:
         const QStringList depois = linhas();
         sys::ScriptedResponder responder;
         restaurar(QFileInfo(arquivoDeHoje()).fileName());
-        QCOMPARE(responder.texts(), QStringList {Pergunta(QFileInfo(arquivoDeHoje()).fileName())});
+        QCOMPARE(responder.texts(), QStringList{Pergunta(QFileInfo(arquivoDeHoje()).fileName())});
         QCOMPARE(linhas(), depois);
         QCOMPARE(backupsDeSeguranca(), QStringList());
         conexaoReaberta();
@@ -527,7 +527,7 @@ private slots:
         QCOMPARE(responder.texts().back(), Incompleto("cortado.fbk"));
         QCOMPARE(responder.texts().size(), comConferencia ? 1 : 3);  // without a proof: both questions first
         QCOMPARE(linhas(), antes);
-        QCOMPARE(db_->rows("SELECT COUNT(*) FROM U"), QStringList {"3"});
+        QCOMPARE(db_->rows("SELECT COUNT(*) FROM U"), QStringList{"3"});
         QVERIFY(!QFileInfo::exists(BancoTemporario(db_->path())));
         if (comConferencia)
             QCOMPARE(backupsDeSeguranca(), QStringList());
@@ -647,7 +647,7 @@ private slots:
                  qPrintable(texto));
         QVERIFY(Conteudo(arquivoDeHoje()) == backupAntes);
         QVERIFY(Conteudo(ArquivoConferencia(arquivoDeHoje())) == conferenciaAntes);
-        QCOMPARE(sobrasNaPasta(), QStringList {"enchimento"});
+        QCOMPARE(sobrasNaPasta(), QStringList{"enchimento"});
         conexaoReaberta();
     }
 
@@ -710,7 +710,7 @@ private slots:
         QVERIFY2(
             responder.texts().back().startsWith(QString::fromUtf8("Não foi possível excluir o arquivo preso.fbk: ")),
             qPrintable(responder.texts().back()));
-        QCOMPARE(Itens(janela().Lista), QStringList {"preso.fbk"});
+        QCOMPARE(Itens(janela().Lista), QStringList{"preso.fbk"});
     }
 
     // The file view shows backups by their ending in any letter case; the folder view

@@ -231,7 +231,7 @@ private slots:
         };
         gravar(*outro_);
         QCOMPARE(atendente.logins, 1);
-        QStringList esperadas {Sucesso, Salva};
+        QStringList esperadas{Sucesso, Salva};
         if (!liberado)
             esperadas << QString::fromUtf8("Senha Inválida");
         QCOMPARE(responder.texts(), esperadas);
@@ -247,7 +247,7 @@ private slots:
         gravar(*outro_);
         QCOMPARE(atendente.logins, liberado ? 1 : 3);
         QCOMPARE(DADOS->Base.connected(), liberado);
-        QCOMPARE(atendente.outras, QStringList {});
+        QCOMPARE(atendente.outras, QStringList{});
     }
 
     // After a good test the fields change: the save tests the pair as it now stands.

@@ -231,7 +231,7 @@ private slots:
         CriarDADOS();
         QCOMPARE(DADOS->LoginRecusado, !liberado);
         QCOMPARE(DADOS->Base.connected(), liberado);
-        QCOMPARE(responder.texts(), liberado ? QStringList {} : QStringList {Invalida});
+        QCOMPARE(responder.texts(), liberado ? QStringList{} : QStringList{Invalida});
     }
 
     void loginDialogControls_data()
@@ -361,9 +361,9 @@ private slots:
         QTest::addColumn<QString>("senha");
         QTest::addColumn<QStringList>("janelas");
         QTest::addColumn<QStringList>("mensagens");
-        QTest::newRow("right pair") << SenhaAna << QStringList {"frmForm"} << QStringList {};
-        QTest::newRow("wrong password") << QStringLiteral("errada") << QStringList {"frmTabelas"}
-                                        << QStringList {Invalida, QStringLiteral("Crie Primeiro uma Tabela")};
+        QTest::newRow("right pair") << SenhaAna << QStringList{"frmForm"} << QStringList{};
+        QTest::newRow("wrong password") << QStringLiteral("errada") << QStringList{"frmTabelas"}
+                                        << QStringList{Invalida, QStringLiteral("Crie Primeiro uma Tabela")};
     }
 
     // No server at start: no login then; "&Formulario" finds the server back and asks it
@@ -398,8 +398,8 @@ private slots:
     {
         QTest::addColumn<QString>("senha");
         QTest::addColumn<QStringList>("mensagens");
-        QTest::newRow("right pair") << SenhaAna << QStringList {QStringLiteral("Tabela Criada com Sucesso")};
-        QTest::newRow("wrong password") << QStringLiteral("errada") << QStringList {Invalida};
+        QTest::newRow("right pair") << SenhaAna << QStringList{QStringLiteral("Tabela Criada com Sucesso")};
+        QTest::newRow("wrong password") << QStringLiteral("errada") << QStringList{Invalida};
     }
 
     // Config.dat gone, the protected BD/Base.fdb still there: the designer's first table
@@ -452,7 +452,7 @@ private slots:
         QCOMPARE(senhaNoBanco(QStringLiteral("BIA")), QStringLiteral("xyz"));
         DestruirDADOS();
 
-        for (const auto& [login, senha] : {std::pair {"ANA", "abc"}, std::pair {"BIA", "xyz"}}) {
+        for (const auto& [login, senha] : {std::pair{"ANA", "abc"}, std::pair{"BIA", "xyz"}}) {
             EsquecerBancosAdmitidos();  // the next start
             ResponderLogin(QString::fromLatin1(login), QString::fromLatin1(senha));
             CriarDADOS();

@@ -437,7 +437,7 @@ private slots:
                      && responder.texts().front().contains("NULLs present"),
                  qPrintable(responder.texts().front()));
         QCOMPARE(colunas(QStringLiteral("CLIENTES")), (QStringList{"CODIGO", "NOME"}));
-        QCOMPARE(Itens(pagina().ListaCampos), (QStringList {"CODIGO", "NOME"}));
+        QCOMPARE(Itens(pagina().ListaCampos), (QStringList{"CODIGO", "NOME"}));
         janela_->close();
         janela_.reset();
 
@@ -451,7 +451,7 @@ private slots:
         QCOMPARE(responder.texts(), QStringList());
         QCOMPARE(DADOS->TABELA.ChangeCount(), 0);
         QCOMPARE(db_->rows(QStringLiteral("SELECT CODIGO, NOME FROM CLIENTES ORDER BY CODIGO")),
-                 (QStringList {"1|ANA", "2|BIA"}));
+                 (QStringList{"1|ANA", "2|BIA"}));
     }
 
     // Work left pending in the data module's transaction (as the protection page's
@@ -467,7 +467,7 @@ private slots:
         sys::ScriptedResponder responder;
         incluir({"IDADE", Tipo::INTEIRO, "", "", true});
         QCOMPARE(responder.texts().size(), 1);
-        QCOMPARE(db_->rows(QStringLiteral("SELECT CODIGO FROM CLIENTES ORDER BY CODIGO")), (QStringList {"1", "2"}));
+        QCOMPARE(db_->rows(QStringLiteral("SELECT CODIGO FROM CLIENTES ORDER BY CODIGO")), (QStringList{"1", "2"}));
     }
 
     void movesAColumnUpAndDown()

@@ -373,9 +373,9 @@ private slots:
     {
         QTest::addColumn<QByteArray>("config");
         QTest::addColumn<QStringList>("antes");
-        QTest::newRow("no Config.dat") << QByteArray() << QStringList {"[BASE]"};
+        QTest::newRow("no Config.dat") << QByteArray() << QStringList{"[BASE]"};
         QTest::newRow("[BASE] without a database")
-            << QByteArray("[BASE]\r\nUSUARIO_BANCO=SYSDBA\r\n") << QStringList {"[BASE]", "USUARIO_BANCO=SYSDBA"};
+            << QByteArray("[BASE]\r\nUSUARIO_BANCO=SYSDBA\r\n") << QStringList{"[BASE]", "USUARIO_BANCO=SYSDBA"};
     }
 
     void anExistingDatabaseWithoutItsConnectionLines()

@@ -252,7 +252,7 @@ private slots:
             QCOMPARE(d.ComboMask->count(), mascaras);
             QTest::mouseClick(d.SpeedButton1, Qt::LeftButton);
         });
-        QCOMPARE(responder.texts(), QStringList {Salvo});
+        QCOMPARE(responder.texts(), QStringList{Salvo});
         QCOMPARE(Conteudo(), QByteArray("[CLIENTES]\r\n") + campo.toLatin1() + QByteArray("=\r\n"));
     }
 

@@ -14,8 +14,8 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -253,7 +253,8 @@ private slots:
     void openDocumentByTheExtensionsProgram()
     {
         QTemporaryDir dir;
-        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("bin")) && QDir(dir.path()).mkpath(QStringLiteral("applications")));
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("bin"))
+                && QDir(dir.path()).mkpath(QStringLiteral("applications")));
         const auto script = [&](const QString& name, const QByteArray& body) {
             QFile file(dir.filePath(name));
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -264,8 +265,8 @@ private slots:
         const QByteArray log = QFile::encodeName(dir.filePath(QStringLiteral("log")));
         QFile entry(dir.filePath(QStringLiteral("applications/tablaro-teste-visor.desktop")));
         QVERIFY(entry.open(QIODevice::WriteOnly));
-        entry.write("[Desktop Entry]\nType=Application\nExec=" + QFile::encodeName(dir.filePath(QStringLiteral("visor")))
-                    + " --abrir %U\n");
+        entry.write("[Desktop Entry]\nType=Application\nExec="
+                    + QFile::encodeName(dir.filePath(QStringLiteral("visor"))) + " --abrir %U\n");
         entry.close();
         script(QStringLiteral("visor"), "echo \"visor $*\" >> '" + log + "'\n");
         const QByteArray oldPath = qgetenv("PATH"), oldDataHome = qgetenv("XDG_DATA_HOME");
@@ -281,7 +282,8 @@ private slots:
         };
         const QString report = dir.filePath(QStringLiteral("R 1.xls"));
 
-        script(QStringLiteral("bin/xdg-mime"), "echo \"xdg-mime $*\" >> '" + log + "'\necho tablaro-teste-visor.desktop\n");
+        script(QStringLiteral("bin/xdg-mime"),
+               "echo \"xdg-mime $*\" >> '" + log + "'\necho tablaro-teste-visor.desktop\n");
         script(QStringLiteral("bin/gio"), "echo \"gio $*\" >> '" + log + "'\n");
         QVERIFY(sys::OpenDocument(report));
         QTRY_COMPARE(logged(), "xdg-mime query default application/vnd.ms-excel\nvisor --abrir " + report + "\n");

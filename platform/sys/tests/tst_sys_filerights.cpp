@@ -110,7 +110,7 @@ private slots:
     {
         const QString file = dir().filePath("5-3-2010.fbk");
         const QString fresh = file + ".gravando";
-        for (const auto& [path, text] : {std::pair {file, "old"}, std::pair {fresh, "new"}}) {
+        for (const auto& [path, text] : {std::pair{file, "old"}, std::pair{fresh, "new"}}) {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(text);
