@@ -584,7 +584,8 @@ void TfrmForm::AjustaColunas(dbctrls::DBGrid* grid)
         campos.push_back(modelo->field(coluna));
     MedidorLargura medidor(grid->font());
     const int colunas = int(campos.size());
-    const auto leitor = [&campos] { return TextoDeCelula(TextosDeEdicao(campos)); };
+    const TextosDeEdicao textos(std::move(campos));
+    const auto leitor = [&textos] { return TextoDeCelula(textos); };
     const std::vector<int> larguras = LargurasDasColunas(colunas, dados->RecordCount(), leitor, medidor);
     for (int coluna = 0; coluna < int(larguras.size()); ++coluna)
         if (larguras[std::size_t(coluna)] >= 0)

@@ -282,13 +282,13 @@ std::vector<int> LargurasDasColunas(int colunas, int registros, const LeitorDeCe
 }
 
 TextosDeEdicao::TextosDeEdicao(std::vector<const dataset::Field*> campos)
-    : campos_(std::move(campos)), datas_(campos_.size())
+    : campos_(std::move(campos)), datas_(std::make_shared<std::vector<TextosDasDatasCompartilhados>>(campos_.size()))
 {
 }
 
 // A text as the cache keeps it; a date's text made once; any other written into the
 // cell's room.
-void TextosDeEdicao::operator()(int coluna, int registro, TextoDaCelula& celula)
+void TextosDeEdicao::operator()(int coluna, int registro, TextoDaCelula& celula) const
 {
     const dataset::Field& campo = *campos_[std::size_t(coluna)];
     celula.emLatin1 = true;
@@ -297,7 +297,7 @@ void TextosDeEdicao::operator()(int coluna, int registro, TextoDaCelula& celula)
         return;
     }
     const bool data = campo.DataType() == dataset::FieldType::Date && !campo.IsNullAt(registro);
-    TextosDasDatas& datas = datas_[std::size_t(coluna)];
+    TextosDasDatasCompartilhados& datas = (*datas_)[std::size_t(coluna)];
     const qint64 dia = data ? campo.AsDateAt(registro).toJulianDay() : 0;
     celula.latin1 = data ? datas.Texto(dia) : QByteArrayView();
     if (!celula.latin1.isEmpty())

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace dataset { class Field; }
@@ -72,13 +73,14 @@ using LeitorDeCelulas = std::function<TextoDeCelula()>;
 std::vector<int> LargurasDasColunas(int colunas, int registros, const LeitorDeCelulas& leitor, MedidorLargura& medidor);
 
 // The edit texts of fields, cell by cell (column, record). A date column repeats few
-// values: each date's text is made once.
+// values: each date's text is made once, for this reader and its copies, which may
+// read on several threads at once.
 class TextosDeEdicao {
 public:
     explicit TextosDeEdicao(std::vector<const dataset::Field*> campos);
-    void operator()(int coluna, int registro, TextoDaCelula& celula);
+    void operator()(int coluna, int registro, TextoDaCelula& celula) const;
 
 private:
     std::vector<const dataset::Field*> campos_;
-    std::vector<TextosDasDatas> datas_;  // per column
+    std::shared_ptr<std::vector<TextosDasDatasCompartilhados>> datas_;  // per column
 };
