@@ -11,8 +11,10 @@
 #include <QScopeGuard>
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstring>
-#include <future>
+#include <exception>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -20,7 +22,6 @@
 namespace {
 
 constexpr int RegistrosPorPedaco = 8192;
-constexpr int MaisFios = 8;
 constexpr qsizetype TamanhoDoBloco = 1 << 20;
 const QByteArray FimDeLinha = QByteArrayLiteral("\r\n");
 
@@ -169,7 +170,7 @@ private:
 // A field's texts, record by record, as Latin-1 bytes where they fit.
 class TextosDoCampo {
 public:
-    explicit TextosDoCampo(const dataset::Field& campo) : campo_(campo) {}
+    TextosDoCampo(const dataset::Field& campo, TextosDasDatasCompartilhados& datas) : campo_(campo), datas_(datas) { }
 
     const dataset::Field& campo() const { return campo_; }
     // The record's text as Latin-1 bytes: where the cache keeps it, a date's text made
@@ -206,51 +207,96 @@ private:
     }
 
     const dataset::Field& campo_;
-    TextosDasDatas datas_;
+    TextosDasDatasCompartilhados& datas_;  // of every thread that walks the column
 };
 
 using Colunas = std::vector<TextosDoCampo>;
 
-Colunas TextosDe(const std::vector<const dataset::Field*>& campos)
+Colunas TextosDe(const std::vector<const dataset::Field*>& campos, std::vector<TextosDasDatasCompartilhados>& datas)
 {
     Colunas textos;
     textos.reserve(campos.size());
-    for (const dataset::Field* campo : campos)
-        textos.emplace_back(*campo);
+    for (std::size_t c = 0; c < campos.size(); ++c)
+        textos.emplace_back(*campos[c], datas[c]);
     return textos;
 }
 
-// Makes the records' text in pieces of consecutive records, several pieces at a time
-// on threads of their own (the fields are read by position, which only reads the
-// cache), and hands the pieces over in order on the calling thread while the next
-// round is made. How far it got is told there too, between rounds, where a refusal
-// cancels the walk. Each thread keeps its column texts from piece to piece, so a
-// date's text is made once per thread.
+// Makes the records' text in pieces of consecutive records on threads of their own
+// (the fields are read by position, which only reads the cache): each thread takes
+// the next piece not yet taken, and the calling thread hands the pieces over in order
+// as they are done, telling how far it got between them, where a refusal cancels the
+// walk. At most a few pieces per thread wait to be handed over. A day's text is made
+// once for all the threads.
 template <typename Pedaco>
 void EmPedacos(int total, const ProgressoRelatorio& progresso, const std::vector<const dataset::Field*>& campos,
                const std::function<Pedaco(Colunas& colunas, int de, int ate)>& fazer,
                const std::function<void(Pedaco&)>& entregar)
 {
-    const int fios = std::clamp(int(std::thread::hardware_concurrency()), 1, MaisFios);
-    std::vector<Colunas> colunasDoFio(std::size_t(fios), TextosDe(campos));
-    std::vector<Pedaco> feitos;  // of the round before
-    for (int inicio = 0; inicio < total; inicio += fios * RegistrosPorPedaco) {
-        if (progresso && !progresso(inicio, total))
-            throw sys::EAbort();
-        std::vector<std::future<Pedaco>> pedacos;
-        for (int fio = 0, de = inicio; fio < fios && de < total; ++fio, de += RegistrosPorPedaco) {
-            Colunas& colunas = colunasDoFio[std::size_t(fio)];
-            const int ate = std::min(total, de + RegistrosPorPedaco);
-            pedacos.push_back(std::async(std::launch::async, [&fazer, &colunas, de, ate] { return fazer(colunas, de, ate); }));
+    const int pedacos = (total + RegistrosPorPedaco - 1) / RegistrosPorPedaco;
+    const int fios = std::clamp(int(std::thread::hardware_concurrency()), 1, std::max(pedacos, 1));
+    const int adiante = 4 * fios;  // pieces made and not yet handed over, at most
+    std::vector<TextosDasDatasCompartilhados> datas(campos.size());
+    std::vector<std::optional<Pedaco>> feitos(static_cast<std::size_t>(pedacos));
+    std::mutex trava;
+    std::condition_variable mudou;
+    int proximo = 0;  // the next piece to take
+    int entregues = 0;
+    bool parar = false;
+    std::exception_ptr falha;
+    const auto trabalhar = [&] {
+        Colunas colunas = TextosDe(campos, datas);
+        for (;;) {
+            int k;
+            {
+                std::unique_lock lock(trava);
+                mudou.wait(lock, [&] { return parar || proximo >= pedacos || proximo < entregues + adiante; });
+                if (parar || proximo >= pedacos)
+                    return;
+                k = proximo++;
+            }
+            std::optional<Pedaco> feito;
+            try {
+                const int de = k * RegistrosPorPedaco;
+                feito.emplace(fazer(colunas, de, std::min(total, de + RegistrosPorPedaco)));
+            } catch (...) {
+                const std::lock_guard lock(trava);
+                falha = std::current_exception();
+                parar = true;
+                mudou.notify_all();
+                return;
+            }
+            const std::lock_guard lock(trava);
+            feitos[std::size_t(k)] = std::move(feito);
+            mudou.notify_all();
         }
-        for (Pedaco& feito : feitos)
-            entregar(feito);
-        feitos.clear();
-        for (std::future<Pedaco>& pedaco : pedacos)
-            feitos.push_back(pedaco.get());
+    };
+    std::vector<std::jthread> trabalhadores;
+    const auto terminar = qScopeGuard([&] {
+        {
+            const std::lock_guard lock(trava);
+            parar = true;
+        }
+        mudou.notify_all();
+        trabalhadores.clear();  // joins them
+    });
+    for (int f = 0; f < fios; ++f)
+        trabalhadores.emplace_back(trabalhar);
+    for (int k = 0; k < pedacos; ++k) {
+        if (progresso && !progresso(k * RegistrosPorPedaco, total))
+            throw sys::EAbort();
+        Pedaco pedaco;
+        {
+            std::unique_lock lock(trava);
+            mudou.wait(lock, [&] { return falha || feitos[std::size_t(k)].has_value(); });
+            if (falha)
+                std::rethrow_exception(falha);
+            pedaco = std::move(*feitos[std::size_t(k)]);
+            feitos[std::size_t(k)].reset();
+            ++entregues;
+        }
+        mudou.notify_all();
+        entregar(pedaco);
     }
-    for (Pedaco& feito : feitos)
-        entregar(feito);
 }
 
 std::vector<const dataset::Field*> CamposDe(const dataset::ClientDataSet& dados, bool soDoHtml)
