@@ -11,6 +11,7 @@
 #include <QScopeGuard>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
@@ -394,6 +395,34 @@ private:
     QByteArray espaco_;
 };
 
+// `inicio` and then the pieces, copied into place by several threads at once, each
+// piece let go once copied: no growing text copied again as it grows.
+QString Juntos(const QString& inicio, std::vector<QString>& pedacos)
+{
+    std::vector<qsizetype> onde {inicio.size()};
+    for (const QString& pedaco : pedacos)
+        onde.push_back(onde.back() + pedaco.size());
+    QString texto(onde.back(), Qt::Uninitialized);
+    QChar* const destino = texto.data();
+    std::copy(inicio.begin(), inicio.end(), destino);
+    const std::size_t fios
+        = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, std::max<std::size_t>(pedacos.size(), 1));
+    std::atomic<std::size_t> proximo {0};
+    const auto copiar = [&] {
+        for (std::size_t k = proximo++; k < pedacos.size(); k = proximo++) {
+            std::copy(pedacos[k].begin(), pedacos[k].end(), destino + onde[k]);
+            pedacos[k] = QString();
+        }
+    };
+    {
+        std::vector<std::jthread> outros;
+        for (std::size_t f = 1; f < fios; ++f)
+            outros.emplace_back(copiar);
+        copiar();
+    }
+    return texto;
+}
+
 } // namespace
 
 void AcrescentarWindows1252(QByteArray& destino, QStringView texto)
@@ -496,6 +525,7 @@ QString TextoAreaTransferencia(const std::vector<const dataset::Field*>& campos,
 {
     const QLatin1String fimDeLinha("\r\n");
     QString texto;
+    std::vector<QString> partes;
     if (comTitulos) {
         QStringList titulos;
         for (const dataset::Field* campo : campos)
@@ -513,8 +543,8 @@ QString TextoAreaTransferencia(const std::vector<const dataset::Field*>& campos,
             }
             return linhas.Texto();
         },
-        [&texto](QString& linhas) { texto += linhas; });
-    return texto;
+        [&partes](QString& linhas) { partes.push_back(std::move(linhas)); });
+    return Juntos(texto, partes);
 }
 
 void GravarArquivo(const QString& arquivo, const std::function<void(QIODevice&)>& escrever)
