@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -226,26 +227,27 @@ std::vector<MaiorLimite> MaioresLimites(int colunas, int registros, const Leitor
     return maiores;
 }
 
-// Per column, the records whose bound passes `pisos[coluna]`: only they may be wider.
-std::vector<std::vector<int>> QuePodemPassar(int colunas, int registros, const LeitorDeCelulas& leitor,
-                                             const MedidorLargura& medidor, const std::vector<int>& pisos)
+// Per column, the distinct texts whose bound passes `pisos[coluna]`: only they may be wider.
+std::vector<QSet<QString>> QuePodemPassar(int colunas, int registros, const LeitorDeCelulas& leitor,
+                                          const MedidorLargura& medidor, const std::vector<int>& pisos)
 {
     const int fios = FiosPara(registros);
-    std::vector<std::vector<std::vector<int>>> porFio(static_cast<std::size_t>(fios),
-                                                      std::vector<std::vector<int>>(static_cast<std::size_t>(colunas)));
+    std::vector<std::vector<QSet<QString>>> porFio(static_cast<std::size_t>(fios),
+                                                   std::vector<QSet<QString>>(static_cast<std::size_t>(colunas)));
     EmFios(registros, leitor, [&](TextoDeCelula& texto, int de, int ate, int fio) {
         TextoDaCelula celula;
         for (int coluna = 0; coluna < colunas; ++coluna)
             for (int registro = de; registro < ate; ++registro) {
                 texto(coluna, registro, celula);
                 if (!NaoPassaDe(medidor, celula, pisos[std::size_t(coluna)]))
-                    porFio[std::size_t(fio)][std::size_t(coluna)].push_back(registro);
+                    porFio[std::size_t(fio)][std::size_t(coluna)].insert(
+                        celula.emLatin1 ? QString::fromLatin1(celula.latin1) : celula.outro);
             }
     });
-    std::vector<std::vector<int>> todos(static_cast<std::size_t>(colunas));
+    std::vector<QSet<QString>> todos(static_cast<std::size_t>(colunas));
     for (const auto& doFio : porFio)
         for (std::size_t c = 0; c < todos.size(); ++c)
-            todos[c].insert(todos[c].end(), doFio[c].begin(), doFio[c].end());
+            todos[c].unite(doFio[c]);
     return todos;
 }
 
@@ -265,12 +267,10 @@ std::vector<int> LargurasDasColunas(int colunas, int registros, const LeitorDeCe
             texto(coluna, registro, celula);
             maisLargas[std::size_t(coluna)] = Exata(medidor, celula);
         }
-    const std::vector<std::vector<int>> candidatos = QuePodemPassar(colunas, registros, leitor, medidor, maisLargas);
+    const std::vector<QSet<QString>> candidatos = QuePodemPassar(colunas, registros, leitor, medidor, maisLargas);
     for (int coluna = 0; coluna < colunas; ++coluna)
-        for (const int registro : candidatos[std::size_t(coluna)]) {
-            texto(coluna, registro, celula);
-            maisLargas[std::size_t(coluna)] = std::max(maisLargas[std::size_t(coluna)], Exata(medidor, celula));
-        }
+        for (const QString& candidato : candidatos[std::size_t(coluna)])
+            maisLargas[std::size_t(coluna)] = std::max(maisLargas[std::size_t(coluna)], medidor.Largura(candidato));
     std::vector<int> larguras(std::size_t(colunas), -1);
     int maximo = 0;
     for (int coluna = 0; coluna < colunas; ++coluna)
