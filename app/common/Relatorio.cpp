@@ -369,6 +369,16 @@ void CelulaTransferencia(Destino& destino, const Texto& texto)
     destino += aspas;
 }
 
+// A piece of the clipboard text: Latin-1 bytes while every cell fits them (half the
+// room), else the text itself.
+struct PedacoTransferencia {
+    QByteArray latin1;
+    QString texto;
+    bool emLatin1 = true;
+
+    qsizetype size() const { return emLatin1 ? latin1.size() : texto.size(); }
+};
+
 // A record's cells as the clipboard takes them, joined by a tab; gathered as Latin-1
 // bytes, a text beyond Latin-1 as itself.
 class LinhasTransferencia {
@@ -387,10 +397,12 @@ public:
         }
         latin1_ += FimDeLinha;
     }
-    QString Texto()
+    PedacoTransferencia Pedaco()
     {
+        if (!passou_)
+            return PedacoTransferencia {std::move(latin1_), QString(), true};
         Passar();
-        return std::move(texto_);
+        return PedacoTransferencia {QByteArray(), std::move(texto_), false};
     }
 
 private:
@@ -398,8 +410,10 @@ private:
     {
         texto_ += QLatin1StringView(latin1_);
         latin1_.truncate(0);
+        passou_ = true;
     }
 
+    bool passou_ = false;  // a cell beyond Latin-1 came: the piece goes as a text
     QString texto_;
     QByteArray latin1_;
     QByteArray espaco_;
@@ -407,10 +421,10 @@ private:
 
 // `inicio` and then the pieces, copied into place by several threads at once, each
 // piece let go once copied: no growing text copied again as it grows.
-QString Juntos(const QString& inicio, std::vector<QString>& pedacos)
+QString Juntos(const QString& inicio, std::vector<PedacoTransferencia>& pedacos)
 {
     std::vector<qsizetype> onde {inicio.size()};
-    for (const QString& pedaco : pedacos)
+    for (const PedacoTransferencia& pedaco : pedacos)
         onde.push_back(onde.back() + pedaco.size());
     QString texto(onde.back(), Qt::Uninitialized);
     QChar* const destino = texto.data();
@@ -420,8 +434,13 @@ QString Juntos(const QString& inicio, std::vector<QString>& pedacos)
     std::atomic<std::size_t> proximo {0};
     const auto copiar = [&] {
         for (std::size_t k = proximo++; k < pedacos.size(); k = proximo++) {
-            std::copy(pedacos[k].begin(), pedacos[k].end(), destino + onde[k]);
-            pedacos[k] = QString();
+            const PedacoTransferencia& pedaco = pedacos[k];
+            if (pedaco.emLatin1)
+                std::transform(pedaco.latin1.begin(), pedaco.latin1.end(), destino + onde[k],
+                               [](char b) { return QChar(char16_t(static_cast<unsigned char>(b))); });
+            else
+                std::copy(pedaco.texto.begin(), pedaco.texto.end(), destino + onde[k]);
+            pedacos[k] = PedacoTransferencia();
         }
     };
     {
@@ -535,14 +554,14 @@ QString TextoAreaTransferencia(const std::vector<const dataset::Field*>& campos,
 {
     const QLatin1String fimDeLinha("\r\n");
     QString texto;
-    std::vector<QString> partes;
+    std::vector<PedacoTransferencia> partes;
     if (comTitulos) {
         QStringList titulos;
         for (const dataset::Field* campo : campos)
             titulos << campo->FieldName();
         texto += titulos.join(QLatin1Char('\t')) + fimDeLinha;
     }
-    EmPedacos<QString>(
+    EmPedacos<PedacoTransferencia>(
         int(posicoes.size()), progresso, campos,
         [&posicoes](Colunas& colunas, int de, int ate) {
             LinhasTransferencia linhas;
@@ -551,9 +570,9 @@ QString TextoAreaTransferencia(const std::vector<const dataset::Field*>& campos,
                 if (registro >= 0)  // else a marked record that is gone
                     linhas.Registro(colunas, registro);
             }
-            return linhas.Texto();
+            return linhas.Pedaco();
         },
-        [&partes](QString& linhas) { partes.push_back(std::move(linhas)); });
+        [&partes](PedacoTransferencia& linhas) { partes.push_back(std::move(linhas)); });
     return Juntos(texto, partes);
 }
 
