@@ -327,14 +327,14 @@ int RecordCache::compare(std::uint32_t a, std::uint32_t b, int column) const
     }
 }
 
-// Texts are keyed eight characters at a time (`depth` counts the chunks);
-// every other kind has one exact key.
-std::uint64_t RecordCache::sortKey(std::uint32_t row, int column, std::size_t depth) const
+// The one exact key of a cell that is not a text (texts have textorder's keys); a
+// binary value has none of its own and goes by the comparison.
+std::uint64_t RecordCache::sortKey(std::uint32_t row, int column) const
 {
     const Column& c = *columns_[std::size_t(column)];
     constexpr std::uint64_t sign = std::uint64_t(1) << 63;
     switch (layouts_[std::size_t(column)].kind) {
-    case Kind::Text: return textorder::sortKey(c.text(row), depth * 8);
+    case Kind::Text:
     case Kind::Binary: return 0;
     case Kind::Float: {
         // IEEE order as unsigned: negatives reversed below positives.
@@ -440,7 +440,7 @@ private:
             if (text)
                 texts_[index][i].read(cache_.text(row, column));
             else
-                numbers_[index][i] = cache_.sortKey(row, column, 0);
+                numbers_[index][i] = cache_.sortKey(row, column);
         }
     }
     std::uint64_t keyAt(const Item& item, std::size_t index, std::size_t depth) const

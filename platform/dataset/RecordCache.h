@@ -72,7 +72,7 @@ public:
 private:
     class Column;
     class Sorter;
-    std::uint64_t sortKey(std::uint32_t row, int column, std::size_t depth) const;
+    std::uint64_t sortKey(std::uint32_t row, int column) const;
 
     std::vector<ColumnLayout> layouts_;
     std::vector<std::unique_ptr<Column>> columns_;
