@@ -253,8 +253,9 @@ void TfrmForm::AjustaColunas(dbctrls::DBGrid* grid)
         campos.push_back(modelo->field(coluna));
     MedidorLargura medidor(grid->font());
     const int colunas = int(campos.size());
-    TextosDeEdicao textos(std::move(campos));
-    const std::vector<int> larguras = LargurasDasColunas(colunas, dados->RecordCount(), textos, medidor);
+    const TextosDeEdicao textos(std::move(campos));
+    const auto leitor = [&textos] { return TextoDeCelula(textos); };
+    const std::vector<int> larguras = LargurasDasColunas(colunas, dados->RecordCount(), leitor, medidor);
     for (int coluna = 0; coluna < int(larguras.size()); ++coluna)
         if (larguras[std::size_t(coluna)] >= 0)
             grid->setColumnWidth(coluna, larguras[std::size_t(coluna)]);

@@ -4,11 +4,13 @@
 
 #include <QFontMetricsF>
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <limits>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -150,47 +152,143 @@ void TextoDaCelula::Definir(const QString& texto)
 
 namespace {
 
-// The cell's width when it may be wider than `maximo`, else -1: the bounds first, the
-// coarse one reading no table; the font's measure only when they cannot tell.
-int LarguraAlemDe(MedidorLargura& medidor, const TextoDaCelula& celula, int maximo)
+// Fewer records than this are not worth a thread of their own.
+constexpr int RegistrosPorFio = 1024;
+
+int FiosPara(int registros)
 {
-    if (!celula.emLatin1) {
-        if (medidor.LimiteGrosseiro(celula.outro) <= maximo || medidor.Limite(celula.outro) <= maximo)
-            return -1;
-        return medidor.Largura(celula.outro);
-    }
-    if (medidor.NaoPassaDe(celula.latin1, maximo))
-        return -1;
-    return medidor.Largura(QString::fromLatin1(celula.latin1));
+    static const int nucleos = std::max(1, int(std::thread::hardware_concurrency()));
+    return std::clamp(registros / RegistrosPorFio, 1, nucleos);
+}
+
+// Runs `fazer(texto, de, ate, fio)` over each thread's share of the records, each with
+// a reader of its own; returns when all are done.
+template <typename Fazer> void EmFios(int registros, const LeitorDeCelulas& leitor, Fazer fazer)
+{
+    const int fios = FiosPara(registros);
+    const auto parte = [&](int fio) {
+        TextoDeCelula texto = leitor();
+        fazer(texto, int(std::int64_t(registros) * fio / fios), int(std::int64_t(registros) * (fio + 1) / fios), fio);
+    };
+    std::vector<std::jthread> outros;
+    for (int fio = 1; fio < fios; ++fio)
+        outros.emplace_back(parte, fio);
+    parte(0);
+}
+
+// Whether the bounds tell that the cell is no wider than `maximo`.
+bool NaoPassaDe(const MedidorLargura& medidor, const TextoDaCelula& celula, int maximo)
+{
+    if (!celula.emLatin1)
+        return medidor.LimiteGrosseiro(celula.outro) <= maximo || medidor.Limite(celula.outro) <= maximo;
+    return medidor.NaoPassaDe(celula.latin1, maximo);
+}
+
+int Limite(const MedidorLargura& medidor, const TextoDaCelula& celula)
+{
+    return celula.emLatin1 ? medidor.Limite(celula.latin1) : medidor.Limite(celula.outro);
+}
+
+int Exata(MedidorLargura& medidor, const TextoDaCelula& celula)
+{
+    return medidor.Largura(celula.emLatin1 ? QString::fromLatin1(celula.latin1) : celula.outro);
+}
+
+// A column's largest bound and a record that has it (-1: none).
+struct MaiorLimite {
+    int limite = -1;
+    int registro = -1;
+};
+
+// Per column, a record whose text has the largest bound: its width is a floor of the
+// column's widest value.
+std::vector<MaiorLimite> MaioresLimites(int colunas, int registros, const LeitorDeCelulas& leitor,
+                                        const MedidorLargura& medidor)
+{
+    std::vector<std::vector<MaiorLimite>> porFio(static_cast<std::size_t>(FiosPara(registros)),
+                                                 std::vector<MaiorLimite>(static_cast<std::size_t>(colunas)));
+    EmFios(registros, leitor, [&](TextoDeCelula& texto, int de, int ate, int fio) {
+        TextoDaCelula celula;
+        for (int coluna = 0; coluna < colunas; ++coluna) {
+            MaiorLimite& maior = porFio[std::size_t(fio)][std::size_t(coluna)];
+            for (int registro = de; registro < ate; ++registro) {
+                texto(coluna, registro, celula);
+                if (maior.registro >= 0 && NaoPassaDe(medidor, celula, maior.limite))
+                    continue;
+                maior = MaiorLimite {Limite(medidor, celula), registro};
+            }
+        }
+    });
+    std::vector<MaiorLimite> maiores(static_cast<std::size_t>(colunas));
+    for (const std::vector<MaiorLimite>& doFio : porFio)
+        for (std::size_t c = 0; c < maiores.size(); ++c)
+            if (doFio[c].registro >= 0 && (maiores[c].registro < 0 || doFio[c].limite > maiores[c].limite))
+                maiores[c] = doFio[c];
+    return maiores;
+}
+
+// Per column, the distinct texts whose bound passes `pisos[coluna]`: only they may be wider.
+std::vector<QSet<QString>> QuePodemPassar(int colunas, int registros, const LeitorDeCelulas& leitor,
+                                          const MedidorLargura& medidor, const std::vector<int>& pisos)
+{
+    const int fios = FiosPara(registros);
+    std::vector<std::vector<QSet<QString>>> porFio(static_cast<std::size_t>(fios),
+                                                   std::vector<QSet<QString>>(static_cast<std::size_t>(colunas)));
+    EmFios(registros, leitor, [&](TextoDeCelula& texto, int de, int ate, int fio) {
+        TextoDaCelula celula;
+        for (int coluna = 0; coluna < colunas; ++coluna)
+            for (int registro = de; registro < ate; ++registro) {
+                texto(coluna, registro, celula);
+                if (!NaoPassaDe(medidor, celula, pisos[std::size_t(coluna)]))
+                    porFio[std::size_t(fio)][std::size_t(coluna)].insert(
+                        celula.emLatin1 ? QString::fromLatin1(celula.latin1) : celula.outro);
+            }
+    });
+    std::vector<QSet<QString>> todos(static_cast<std::size_t>(colunas));
+    for (const auto& doFio : porFio)
+        for (std::size_t c = 0; c < todos.size(); ++c)
+            todos[c].unite(doFio[c]);
+    return todos;
 }
 
 } // namespace
 
-std::vector<int> LargurasDasColunas(int colunas, int registros, const TextoDeCelula& texto, MedidorLargura& medidor)
+// Each column's widest value, found measuring only the texts whose bound passes the
+// width of the one with the largest bound; then the rule's running maximum.
+std::vector<int> LargurasDasColunas(int colunas, int registros, const LeitorDeCelulas& leitor, MedidorLargura& medidor)
 {
-    std::vector<int> larguras(std::size_t(std::max(colunas, 0)), -1);
-    int maximo = 0;
+    colunas = std::max(colunas, 0);
+    const std::vector<MaiorLimite> maiores = MaioresLimites(colunas, registros, leitor, medidor);
+    const TextoDeCelula texto = leitor();
     TextoDaCelula celula;
+    std::vector<int> maisLargas(std::size_t(colunas), 0);
     for (int coluna = 0; coluna < colunas; ++coluna)
-        for (int registro = 0; registro < registros; ++registro) {
+        if (const int registro = maiores[std::size_t(coluna)].registro; registro >= 0) {
             texto(coluna, registro, celula);
-            const int largura = LarguraAlemDe(medidor, celula, maximo);
-            if (largura > maximo) {
-                larguras[std::size_t(coluna)] = largura + MargemColuna;
-                maximo = largura;
-            }
+            maisLargas[std::size_t(coluna)] = Exata(medidor, celula);
+        }
+    const std::vector<QSet<QString>> candidatos = QuePodemPassar(colunas, registros, leitor, medidor, maisLargas);
+    for (int coluna = 0; coluna < colunas; ++coluna)
+        for (const QString& candidato : candidatos[std::size_t(coluna)])
+            maisLargas[std::size_t(coluna)] = std::max(maisLargas[std::size_t(coluna)], medidor.Largura(candidato));
+    std::vector<int> larguras(std::size_t(colunas), -1);
+    int maximo = 0;
+    for (int coluna = 0; coluna < colunas; ++coluna)
+        if (maisLargas[std::size_t(coluna)] > maximo) {
+            maximo = maisLargas[std::size_t(coluna)];
+            larguras[std::size_t(coluna)] = maximo + MargemColuna;
         }
     return larguras;
 }
 
 TextosDeEdicao::TextosDeEdicao(std::vector<const dataset::Field*> campos)
-    : campos_(std::move(campos)), datas_(campos_.size())
+    : campos_(std::move(campos)), datas_(std::make_shared<std::vector<TextosDasDatasCompartilhados>>(campos_.size()))
 {
 }
 
 // A text as the cache keeps it; a date's text made once; any other written into the
 // cell's room.
-void TextosDeEdicao::operator()(int coluna, int registro, TextoDaCelula& celula)
+void TextosDeEdicao::operator()(int coluna, int registro, TextoDaCelula& celula) const
 {
     const dataset::Field& campo = *campos_[std::size_t(coluna)];
     celula.emLatin1 = true;
@@ -199,7 +297,7 @@ void TextosDeEdicao::operator()(int coluna, int registro, TextoDaCelula& celula)
         return;
     }
     const bool data = campo.DataType() == dataset::FieldType::Date && !campo.IsNullAt(registro);
-    TextosDasDatas& datas = datas_[std::size_t(coluna)];
+    TextosDasDatasCompartilhados& datas = (*datas_)[std::size_t(coluna)];
     const qint64 dia = data ? campo.AsDateAt(registro).toJulianDay() : 0;
     celula.latin1 = data ? datas.Texto(dia) : QByteArrayView();
     if (!celula.latin1.isEmpty())

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace dataset { class Field; }
@@ -61,20 +62,25 @@ struct TextoDaCelula {
 
 // The widths the column rule gives: one running maximum M for the whole pass, from the
 // first column to the last and in each from the first record to the last; a value wider
-// than M makes its column as wide as the value plus 8 pixels and becomes M. `texto`
-// puts the edit text of a cell (column, record) into a TextoDaCelula. Per column:
-// the new width, or -1 when no value of it beat M (the column keeps its width).
+// than M makes its column as wide as the value plus 8 pixels and becomes M. So a column
+// takes its widest value plus 8 when that is wider than every column before it, and
+// the records are read on several threads at once, each with a TextoDeCelula that
+// `leitor` makes for it, which puts the edit text of a cell (column, record) into a
+// TextoDaCelula. The font measures on the calling thread only. Per column: the new
+// width, or -1 when no value of it beat M (the column keeps its width).
 using TextoDeCelula = std::function<void(int coluna, int registro, TextoDaCelula& celula)>;
-std::vector<int> LargurasDasColunas(int colunas, int registros, const TextoDeCelula& texto, MedidorLargura& medidor);
+using LeitorDeCelulas = std::function<TextoDeCelula()>;
+std::vector<int> LargurasDasColunas(int colunas, int registros, const LeitorDeCelulas& leitor, MedidorLargura& medidor);
 
 // The edit texts of fields, cell by cell (column, record). A date column repeats few
-// values: each date's text is made once.
+// values: each date's text is made once, for this reader and its copies, which may
+// read on several threads at once.
 class TextosDeEdicao {
 public:
     explicit TextosDeEdicao(std::vector<const dataset::Field*> campos);
-    void operator()(int coluna, int registro, TextoDaCelula& celula);
+    void operator()(int coluna, int registro, TextoDaCelula& celula) const;
 
 private:
     std::vector<const dataset::Field*> campos_;
-    std::vector<TextosDasDatas> datas_;  // per column
+    std::shared_ptr<std::vector<TextosDasDatasCompartilhados>> datas_;  // per column
 };

@@ -8,6 +8,7 @@
 #include "sys/FileError.h"
 #include "sys/Formats.h"
 #include "sys/Processes.h"
+#include "sys/WriteBack.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -256,10 +257,20 @@ private:
             if (destino_.write(bytes.constData() + de, tamanho) != tamanho)
                 throw sys::Exception(QStringLiteral("Erro ao gravar o relatório: ") + destino_.errorString());
         }
+        // The disk writes as the report is made, not all of it at the commit.
+        escritos_ += bytes.size();
+        if (escritos_ - adiantados_ >= AdiantarACada) {
+            sys::startWriteBack(destino_, adiantados_, escritos_);
+            adiantados_ = escritos_;
+        }
     }
+
+    static constexpr qint64 AdiantarACada = 8 << 20;
 
     QIODevice& destino_;
     QByteArray bloco_;
+    qint64 escritos_ = 0;
+    qint64 adiantados_ = 0;
 };
 
 // A field's texts, record by record, as Latin-1 bytes where they fit.

@@ -4,6 +4,7 @@
 #include "dataset/DataSource.h"
 #include "dataset/Provider.h"
 #include "dataset/RecordCache.h"
+#include "dataset/RowList.h"
 #include "fb/Error.h"
 #include "sys/Exception.h"
 
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <algorithm>
+#include <array>
 #include <numeric>
 
 namespace dataset {
@@ -94,8 +96,8 @@ struct ClientDataSet::Impl {
     std::vector<std::unique_ptr<Field>> ownedFields;
     std::vector<Field*> fields;
     std::unique_ptr<RecordCache> cache;
-    std::vector<std::uint32_t> natural;  // rows in fetch order (inserts where they were made)
-    std::vector<std::uint32_t> order;    // rows in the current order
+    RowList natural;  // rows in fetch order (inserts where they were made)
+    RowList order;    // rows in the current order
     QString indexFieldNames;
     std::vector<int> indexColumns;
     std::uint32_t generation = 0;
@@ -135,6 +137,11 @@ struct ClientDataSet::Impl {
     void moveTo(int newPos, bool atBof = false, bool atEof = false);
     void discardInsertedRow();
     void undo(const PendingChange& change);  // the record as it was read
+    static void eraseRow(RowList& list, std::uint32_t row)
+    {
+        std::vector<std::uint32_t>& rows = list.rows();
+        rows.erase(std::find(rows.begin(), rows.end(), row));
+    }
 };
 
 // Reading ------------------------------------------------------------------
@@ -190,8 +197,7 @@ void ClientDataSet::Impl::install(FetchedRecords records)
     cache = std::move(records.cache);
     if (!keepFields)
         buildFields();
-    natural.resize(cache->rowCount());
-    std::iota(natural.begin(), natural.end(), 0u);
+    natural.setCount(cache->rowCount());
     pending.clear();
     buffer.clear();
     modified = false;
@@ -235,7 +241,8 @@ std::vector<int> ClientDataSet::Impl::columnsNamed(const QString& names, const Q
 void ClientDataSet::Impl::applyOrder()
 {
     order = natural;
-    cache->sort(order, indexColumns);
+    if (!indexColumns.empty())
+        cache->sort(order.rows(), indexColumns);
 }
 
 // Puts `row` (already out of `order`) at its place in the current order.
@@ -250,9 +257,10 @@ void ClientDataSet::Impl::placeInOrder(std::uint32_t row)
                 return r < 0;
         return naturalPos[a] < naturalPos[b];
     };
-    const auto at = std::lower_bound(order.begin(), order.end(), row, less);
-    pos = int(at - order.begin());
-    order.insert(at, row);
+    std::vector<std::uint32_t>& rows = order.rows();
+    const auto at = std::lower_bound(rows.begin(), rows.end(), row, less);
+    pos = int(at - rows.begin());
+    rows.insert(at, row);
 }
 
 std::vector<fb::Value> ClientDataSet::Impl::rowValues(std::uint32_t row) const
@@ -277,8 +285,8 @@ void ClientDataSet::Impl::moveTo(int newPos, bool atBof, bool atEof)
 void ClientDataSet::Impl::discardInsertedRow()
 {
     const std::uint32_t row = order[std::size_t(pos)];
-    order.erase(order.begin() + pos);
-    natural.erase(std::find(natural.begin(), natural.end(), row));
+    eraseRow(order, row);
+    eraseRow(natural, row);
     pos = std::min(pos, count() - 1);
 }
 
@@ -286,8 +294,8 @@ void ClientDataSet::Impl::undo(const PendingChange& change)
 {
     switch (change.kind) {
     case RecordChange::Kind::Insert: {
-        order.erase(std::find(order.begin(), order.end(), change.row));
-        natural.erase(std::find(natural.begin(), natural.end(), change.row));
+        eraseRow(order, change.row);
+        eraseRow(natural, change.row);
         break;
     }
     case RecordChange::Kind::Update:
@@ -298,9 +306,10 @@ void ClientDataSet::Impl::undo(const PendingChange& change)
         for (int c = 0; c < int(change.oldValues.size()); ++c)
             cache->set(change.row, c, change.oldValues[std::size_t(c)]);
         // Back among the fetched rows, before the first that was read after it.
-        natural.insert(std::find_if(natural.begin(), natural.end(), [&](std::uint32_t r) { return r > change.row; }),
-                       change.row);
-        order.push_back(change.row);
+        std::vector<std::uint32_t>& rows = natural.rows();
+        rows.insert(std::find_if(rows.begin(), rows.end(), [&](std::uint32_t r) { return r > change.row; }),
+                    change.row);
+        order.rows().push_back(change.row);
         break;
     }
 }
@@ -451,12 +460,12 @@ void ClientDataSet::Insert()
     const std::uint32_t row = d->cache->appendNullRow();
     const int at = d->count() ? d->pos : 0;
     if (d->count()) {
-        const auto current = std::find(d->natural.begin(), d->natural.end(), d->order[std::size_t(at)]);
-        d->natural.insert(current, row);
+        std::vector<std::uint32_t>& natural = d->natural.rows();
+        natural.insert(natural.begin() + std::ptrdiff_t(d->natural.find(d->order[std::size_t(at)])), row);
     } else {
-        d->natural.push_back(row);
+        d->natural.rows().push_back(row);
     }
-    d->order.insert(d->order.begin() + at, row);
+    d->order.rows().insert(d->order.rows().begin() + at, row);
     d->pos = at;
     d->bof = d->eof = false;
     d->buffer.assign(d->columns.size(), fb::Value{});
@@ -501,7 +510,7 @@ void ClientDataSet::Post()
 
     const bool reorder = changed && !d->indexColumns.empty();
     if (reorder) {
-        d->order.erase(d->order.begin() + d->pos);
+        d->order.rows().erase(d->order.rows().begin() + d->pos);
         d->placeInOrder(row);
         notify(Notice::DataSet);
     }
@@ -552,8 +561,8 @@ void ClientDataSet::Delete()
     } else {
         d->pending.add(PendingChange{row, RecordChange::Kind::Delete, d->rowValues(row), {}});
     }
-    d->order.erase(d->order.begin() + d->pos);
-    d->natural.erase(std::find(d->natural.begin(), d->natural.end(), row));
+    d->order.rows().erase(d->order.rows().begin() + d->pos);
+    Impl::eraseRow(d->natural, row);
     d->pos = std::min(d->pos, d->count() - 1);
     d->bof = d->eof = d->count() == 0;
 
@@ -762,7 +771,7 @@ std::vector<int> ClientDataSet::PositionsOf(const std::vector<Bookmark>& bookmar
 bool ClientDataSet::BookmarkValid(const Bookmark& bookmark) const
 {
     return Active() && !bookmark.IsEmpty() && bookmark.generation_ == d->generation
-        && std::find(d->order.begin(), d->order.end(), bookmark.row_) != d->order.end();
+        && d->order.find(bookmark.row_) != d->order.size();
 }
 
 void ClientDataSet::GotoBookmark(const Bookmark& bookmark)
@@ -771,8 +780,7 @@ void ClientDataSet::GotoBookmark(const Bookmark& bookmark)
     checkBrowseMode();
     if (!BookmarkValid(bookmark))
         throw sys::Exception(QStringLiteral("O registro marcado não existe mais"));
-    const auto at = std::find(d->order.begin(), d->order.end(), bookmark.row_);
-    d->moveTo(int(at - d->order.begin()));
+    d->moveTo(int(d->order.find(bookmark.row_)));
 }
 
 void ClientDataSet::DisableControls() { ++d->disableCount; }
@@ -836,7 +844,7 @@ void ClientDataSet::SetIndexFieldNames(const QString& names)
     const Bookmark current = GetBookmark();
     d->applyOrder();
     if (!current.IsEmpty())
-        d->pos = int(std::find(d->order.begin(), d->order.end(), current.row_) - d->order.begin());
+        d->pos = int(d->order.find(current.row_));
     notify(Notice::DataSet);
     notify(Notice::Data);
 }
@@ -891,7 +899,12 @@ std::optional<int> ClientDataSet::cellsExact(int first, int column, std::span<st
     const ColumnLayout& layout = d->cache->layout(column);
     if (layout.kind != ColumnLayout::Kind::Integer && layout.kind != ColumnLayout::Kind::Decimal)
         return std::nullopt;
-    d->cache->numbers(std::span(d->order).subspan(std::size_t(first), units.size()), column, units);
+    std::array<std::uint32_t, 256> scratch;
+    for (std::size_t done = 0; done < units.size(); done += scratch.size()) {
+        const std::size_t n = std::min(scratch.size(), units.size() - done);
+        const auto rows = d->order.span(std::size_t(first) + done, std::span(scratch).first(n));
+        d->cache->numbers(rows, column, units.subspan(done, n));
+    }
     return layout.digits;
 }
 

@@ -1,11 +1,16 @@
 #include "dataset/RecordCache.h"
 
+#include "dataset/KeySort.h"
 #include "dataset/TextArena.h"
 #include "fb/Query.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <cstring>
+#include <optional>
 #include <stdexcept>
+#include <thread>
 
 namespace dataset {
 
@@ -322,14 +327,14 @@ int RecordCache::compare(std::uint32_t a, std::uint32_t b, int column) const
     }
 }
 
-// Texts are keyed eight characters at a time (`depth` counts the chunks);
-// every other kind has one exact key.
-std::uint64_t RecordCache::sortKey(std::uint32_t row, int column, std::size_t depth) const
+// The one exact key of a cell that is not a text (texts have textorder's keys); a
+// binary value has none of its own and goes by the comparison.
+std::uint64_t RecordCache::sortKey(std::uint32_t row, int column) const
 {
     const Column& c = *columns_[std::size_t(column)];
     constexpr std::uint64_t sign = std::uint64_t(1) << 63;
     switch (layouts_[std::size_t(column)].kind) {
-    case Kind::Text: return textorder::sortKey(c.text(row), depth * 8);
+    case Kind::Text:
     case Kind::Binary: return 0;
     case Kind::Float: {
         // IEEE order as unsigned: negatives reversed below positives.
@@ -340,74 +345,330 @@ std::uint64_t RecordCache::sortKey(std::uint32_t row, int column, std::size_t de
     }
 }
 
-struct RecordCache::SortItem {
-    std::uint64_t key;
-    std::uint32_t row;
-    bool null;
+namespace {
+
+using keysort::Item;
+using keysort::Team;
+
+// Fewer rows than this per thread are not worth a thread of their own.
+constexpr std::size_t kRowsPerThread = 32768;
+
+unsigned threadsFor(std::size_t rows)
+{
+    // Asked once: the answer is read from a file of the system.
+    static const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return unsigned(std::clamp<std::size_t>(rows / kRowsPerThread, 1, cores));
+}
+
+// What the ordering reads of a text in its one pass over the rows: the keys of its
+// first 24 characters and the signature that tells texts of the same letters apart,
+// so that refining a run reads one place per row, not the text again.
+struct alignas(32) TextKeys {
+    static constexpr std::size_t kKept = 3;
+    std::uint64_t keys[kKept];
+    std::uint64_t signature;
+
+    void read(const TextView& text) { signature = textorder::readKeys(text, keys); }
 };
 
-// Sorts by the key of one chunk of one column, then refines each run of equal
-// keys: by the next chunk of the same text, by the whole value, or by the next
-// column. Each pass reads a row's value once instead of once per comparison.
-// Every step is stable, so rows equal in every column keep the given order.
-void RecordCache::sortRun(SortItem* begin, SortItem* end, const std::vector<int>& columns, std::size_t index,
-                          std::size_t depth) const
-{
-    const int column = columns[index];
-    const Column& c = *columns_[std::size_t(column)];
-    const Kind kind = layouts_[std::size_t(column)].kind;
-    for (SortItem* item = begin; item != end; ++item) {
-        item->null = c.isNull(item->row);
-        item->key = item->null ? 0 : sortKey(item->row, column, depth);
-    }
-    std::stable_sort(begin, end, [](const SortItem& a, const SortItem& b) {
-        return a.null != b.null ? a.null : a.key < b.key;
-    });
-    const bool lastColumn = index + 1 == columns.size();
-    for (SortItem* run = begin; run != end;) {
-        SortItem* runEnd = run + 1;
-        while (runEnd != end && runEnd->null == run->null && runEnd->key == run->key)
-            ++runEnd;
-        if (runEnd - run > 1) {
-            const bool text = kind == Kind::Text && !run->null;
-            if (text && !textorder::keySaturated(run->key) && !textorder::keyReachesEnd(run->key))
-                sortRun(run, runEnd, columns, index, depth + 1);
-            else if (text || (kind == Kind::Binary && !run->null))
-                sortByWholeValue(run, runEnd, columns, index);
-            else if (!lastColumn)
-                sortRun(run, runEnd, columns, index + 1, 0);
-        }
-        run = runEnd;
-    }
-}
+}  // namespace
 
-// Rows whose keys tie: the full comparison decides (for texts equal letter
-// for letter, accents and case), then the next column.
-void RecordCache::sortByWholeValue(SortItem* begin, SortItem* end, const std::vector<int>& columns,
-                                   std::size_t index) const
-{
-    const int column = columns[index];
-    std::stable_sort(begin, end, [&](const SortItem& a, const SortItem& b) { return compare(a.row, b.row, column) < 0; });
-    if (index + 1 == columns.size())
-        return;
-    for (SortItem* run = begin; run != end;) {
-        SortItem* runEnd = run + 1;
-        while (runEnd != end && compare(run->row, runEnd->row, column) == 0)
-            ++runEnd;
-        if (runEnd - run > 1)
-            sortRun(run, runEnd, columns, index + 1, 0);
-        run = runEnd;
+// Orders rows by the index columns with keys, not comparisons: the keys of every
+// index column are made in one pass over the rows and sorted by their bytes; each
+// run of equal keys is then refined by the next key of the same text (eight
+// characters further), by the full comparison once the keys of a text say no more,
+// or by the next column. Rows equal in every column keep the order given: every
+// step is stable. Large ranges are shared by the cores.
+class RecordCache::Sorter {
+public:
+    Sorter(const RecordCache& cache, const std::vector<int>& columns)
+        : cache_(cache), columns_(columns), texts_(columns.size()), numbers_(columns.size())
+    {
     }
-}
+
+    void sort(std::vector<std::uint32_t>& rows)
+    {
+        const std::size_t n = rows.size();
+        items_ = std::make_unique_for_overwrite<Item[]>(n);
+        scratch_ = std::make_unique_for_overwrite<Item[]>(n);
+        for (std::size_t index = 0; index < columns_.size(); ++index) {
+            if (kindAt(index) == Kind::Text)
+                texts_[index] = std::make_unique_for_overwrite<TextKeys[]>(n);
+            else
+                numbers_[index] = std::make_unique_for_overwrite<std::uint64_t[]>(n);
+        }
+        const Team team(threadsFor(n));
+        team.run([&](unsigned thread, Team::Barrier&) {
+            const keysort::Share share = keysort::shareOf(n, thread, team.size());
+            for (std::size_t i = share.first; i < share.last; ++i)
+                items_[i] = Item {0, rows[i], std::uint32_t(i)};
+            for (std::size_t index = 0; index < columns_.size(); ++index)
+                readKeys(index, share);
+        });
+        order(items_.get(), items_.get() + n, 0, 0, true);
+        team.run([&](unsigned thread, Team::Barrier&) {
+            const keysort::Share share = keysort::shareOf(n, thread, team.size());
+            for (std::size_t i = share.first; i < share.last; ++i)
+                rows[i] = items_[i].row;
+        });
+    }
+
+private:
+    // A run of items to refine, as offsets into the items.
+    struct Run {
+        std::size_t first;
+        std::size_t last;
+        bool nulls;  // the nulls of the column: equal, on to the next column
+    };
+
+    Item* scratchFor(Item* at) const { return scratch_.get() + (at - items_.get()); }
+    int columnAt(std::size_t index) const { return columns_[index]; }
+    Kind kindAt(std::size_t index) const { return cache_.layouts_[std::size_t(columnAt(index))].kind; }
+    const TextKeys& textOf(std::size_t index, const Item& item) const { return texts_[index][item.slot]; }
+    TextView textValue(std::size_t index, const Item& item) const { return cache_.text(item.row, columnAt(index)); }
+
+    // The keys of the items in `share` (still in the order given, so the rows are read
+    // in that order); nulls have none.
+    void readKeys(std::size_t index, keysort::Share share)
+    {
+        const int column = columnAt(index);
+        const bool text = kindAt(index) == Kind::Text;
+        for (std::size_t i = share.first; i < share.last; ++i) {
+            const std::uint32_t row = items_[i].row;
+            if (cache_.isNull(row, column))
+                continue;
+            if (text)
+                texts_[index][i].read(cache_.text(row, column));
+            else
+                numbers_[index][i] = cache_.sortKey(row, column);
+        }
+    }
+    std::uint64_t keyAt(const Item& item, std::size_t index, std::size_t depth) const
+    {
+        if (kindAt(index) != Kind::Text)
+            return numbers_[index][item.slot];
+        if (depth < TextKeys::kKept)
+            return textOf(index, item).keys[depth];
+        return textorder::sortKey(textValue(index, item), depth * 8);
+    }
+
+    // [begin, end) is equal in the columns before `index` and in the first `depth`
+    // eight-character keys of column `index`; `shared`: the cores may share it.
+    void order(Item* begin, Item* end, std::size_t index, std::size_t depth, bool shared)
+    {
+        const std::size_t n = std::size_t(end - begin);
+        if (n < 2)
+            return;
+        if (const unsigned threads = threadsFor(n); shared && threads > 1)
+            orderOnTeam(begin, end, index, depth, threads);
+        else
+            orderAlone(begin, end, index, depth);
+    }
+
+    void orderAlone(Item* begin, Item* end, std::size_t index, std::size_t depth)
+    {
+        if (depth == 0) {
+            const std::size_t nulls = moveNullsFirst(begin, end, columnAt(index));
+            nextColumn(begin, begin + nulls, index, false);
+            begin += nulls;
+        }
+        for (Item* item = begin; item != end; ++item)
+            item->key = keyAt(*item, index, depth);
+        keysort::sortByKey(begin, end, scratchFor(begin));
+        for (Item* run = begin; run != end;) {
+            Item* runEnd = run + 1;
+            while (runEnd != end && runEnd->key == run->key)
+                ++runEnd;
+            if (runEnd - run > 1)
+                refine(run, runEnd, index, depth, false);
+            run = runEnd;
+        }
+    }
+
+    // The same steps on a team: the nulls moved first while the first keys are made,
+    // the keys sorted together, the runs of equal keys shared out. Runs so large that
+    // one thread would hold the others up are refined afterwards by the whole team.
+    void orderOnTeam(Item* begin, Item* end, std::size_t index, std::size_t depth, unsigned threads)
+    {
+        const int column = columnAt(index);
+        const std::size_t n = std::size_t(end - begin);
+        const std::size_t largeRun = std::max(2 * kRowsPerThread, n / threads);
+        std::vector<std::size_t> nullsOf(threads, 0);
+        std::size_t nulls = 0;
+        std::optional<keysort::ParallelKeySort> keys;
+        std::vector<std::vector<Run>> found(threads);
+        std::vector<Run> runs;
+        std::vector<Run> large;
+        std::size_t runsAtATime = 1;
+        std::atomic<std::size_t> nextRun {0};
+        Team(threads).run([&](unsigned thread, Team::Barrier& sync) {
+            const keysort::Share share = keysort::shareOf(n, thread, threads);
+            if (depth == 0) {
+                for (std::size_t i = share.first; i < share.last; ++i)
+                    nullsOf[thread] += cache_.isNull(begin[i].row, column);
+                sync.arrive_and_wait();
+                std::size_t nullAt = 0;
+                std::size_t total = 0;
+                for (unsigned t = 0; t < threads; ++t) {
+                    nullAt += t < thread ? nullsOf[t] : 0;
+                    total += nullsOf[t];
+                }
+                std::size_t valueAt = total + share.first - nullAt;
+                Item* const aside = scratchFor(begin);
+                for (std::size_t i = share.first; i < share.last; ++i) {
+                    const Item& item = begin[i];
+                    aside[cache_.isNull(item.row, column) ? nullAt++ : valueAt++] = item;
+                }
+                sync.arrive_and_wait();
+                for (std::size_t i = share.first; i < share.last; ++i) {
+                    begin[i] = aside[i];
+                    if (i >= total)
+                        begin[i].key = keyAt(begin[i], index, 0);
+                }
+                if (thread == 0)
+                    nulls = total;
+            } else {
+                for (std::size_t i = share.first; i < share.last; ++i)
+                    begin[i].key = keyAt(begin[i], index, depth);
+            }
+            sync.arrive_and_wait();
+            Item* const values = begin + nulls;
+            const std::size_t m = n - nulls;
+            if (thread == 0)
+                keys.emplace(values, end, scratchFor(values), threads);
+            sync.arrive_and_wait();
+            keys->sort(thread, sync);
+            // The runs that begin in this thread's share of the sorted values.
+            const keysort::Share mine = keysort::shareOf(m, thread, threads);
+            std::vector<Run>& runsHere = found[thread];
+            if (thread == 0 && nulls > 1)
+                runsHere.push_back(Run {0, nulls, true});
+            for (std::size_t i = mine.first; i < mine.last;) {
+                std::size_t j = i + 1;
+                if (i > 0 && values[i - 1].key == values[i].key) {
+                    i = j;  // inside a run that began before this share
+                    continue;
+                }
+                while (j < m && values[j].key == values[i].key)
+                    ++j;
+                if (j - i > 1)
+                    runsHere.push_back(Run {nulls + i, nulls + j, false});
+                i = j;
+            }
+            sync.arrive_and_wait();
+            if (thread == 0) {
+                for (const std::vector<Run>& list : found)
+                    for (const Run& run : list)
+                        (run.last - run.first >= largeRun ? large : runs).push_back(run);
+                // Few runs go one at a time, so that every thread gets some.
+                runsAtATime = std::max<std::size_t>(1, runs.size() / (std::size_t(threads) * 64));
+            }
+            sync.arrive_and_wait();
+            for (std::size_t k = nextRun.fetch_add(runsAtATime); k < runs.size(); k = nextRun.fetch_add(runsAtATime))
+                for (std::size_t r = k; r < std::min(runs.size(), k + runsAtATime); ++r)
+                    refineRun(begin, runs[r], index, depth, false);
+        });
+        for (const Run& run : large)
+            refineRun(begin, run, index, depth, true);
+    }
+
+    void refineRun(Item* base, const Run& run, std::size_t index, std::size_t depth, bool shared)
+    {
+        if (run.nulls)
+            nextColumn(base + run.first, base + run.last, index, shared);
+        else
+            refine(base + run.first, base + run.last, index, depth, shared);
+    }
+
+    // Stable: the nulls first, then the others, each in the order they were in.
+    std::size_t moveNullsFirst(Item* begin, Item* end, int column)
+    {
+        Item* const nullsAside = scratchFor(begin);
+        std::size_t nulls = 0;
+        Item* values = begin;
+        for (Item* item = begin; item != end; ++item) {
+            if (cache_.isNull(item->row, column))
+                nullsAside[nulls++] = *item;
+            else
+                *values++ = *item;
+        }
+        if (nulls > 0) {
+            std::memmove(static_cast<void*>(begin + nulls), begin, std::size_t(values - begin) * sizeof(Item));
+            std::memcpy(static_cast<void*>(begin), nullsAside, nulls * sizeof(Item));
+        }
+        return nulls;
+    }
+
+    // A run of equal keys of non-null values.
+    void refine(Item* begin, Item* end, std::size_t index, std::size_t depth, bool shared)
+    {
+        switch (kindAt(index)) {
+        case Kind::Text: {
+            const std::uint64_t key = begin->key;
+            if (!textorder::keySaturated(key) && !textorder::keyReachesEnd(key))
+                order(begin, end, index, depth + 1, shared);
+            else
+                breakTextTies(begin, end, index, shared);
+            break;
+        }
+        case Kind::Binary:
+            byComparison(begin, end, index,
+                         [&](const Item& a, const Item& b) { return cache_.compare(a.row, b.row, columnAt(index)); });
+            break;
+        default: nextColumn(begin, end, index, shared); break;
+        }
+    }
+
+    // Texts whose keys say no more: texts of the same letters and the same signature
+    // are the same text; the others (differing in accents or case only, or beyond
+    // what a signature holds) go by the full comparison.
+    void breakTextTies(Item* begin, Item* end, std::size_t index, bool shared)
+    {
+        const std::uint64_t first = textOf(index, *begin).signature;
+        const bool allEqual = first != textorder::kNoSignature
+            && std::all_of(begin + 1, end, [&](const Item& item) { return textOf(index, item).signature == first; });
+        if (allEqual) {
+            nextColumn(begin, end, index, shared);
+            return;
+        }
+        byComparison(begin, end, index, [&](const Item& a, const Item& b) {
+            return textorder::compare(textValue(index, a), textValue(index, b));
+        });
+    }
+
+    // Stable by the three-way comparison `compare`; each run of equals on to the next column.
+    template <typename Compare> void byComparison(Item* begin, Item* end, std::size_t index, Compare compare)
+    {
+        std::stable_sort(begin, end, [&](const Item& a, const Item& b) { return compare(a, b) < 0; });
+        for (Item* run = begin; run != end;) {
+            Item* runEnd = run + 1;
+            while (runEnd != end && compare(*run, *runEnd) == 0)
+                ++runEnd;
+            nextColumn(run, runEnd, index, false);
+            run = runEnd;
+        }
+    }
+
+    void nextColumn(Item* begin, Item* end, std::size_t index, bool shared)
+    {
+        if (index + 1 < columns_.size())
+            order(begin, end, index + 1, 0, shared);
+    }
+
+    const RecordCache& cache_;
+    const std::vector<int>& columns_;
+    std::unique_ptr<Item[]> items_;
+    std::unique_ptr<Item[]> scratch_;
+    // Per index column, by slot: a text column's keys, another column's one key.
+    std::vector<std::unique_ptr<TextKeys[]>> texts_;
+    std::vector<std::unique_ptr<std::uint64_t[]>> numbers_;
+};
 
 void RecordCache::sort(std::vector<std::uint32_t>& rows, const std::vector<int>& columns) const
 {
-    if (columns.empty() || rows.empty())
+    if (columns.empty() || rows.size() < 2)
         return;
-    std::vector<SortItem> items(rows.size());
-    std::transform(rows.begin(), rows.end(), items.begin(), [](std::uint32_t row) { return SortItem{0, row, false}; });
-    sortRun(items.data(), items.data() + items.size(), columns, 0, 0);
-    std::transform(items.begin(), items.end(), rows.begin(), [](const SortItem& item) { return item.row; });
+    Sorter(*this, columns).sort(rows);
 }
 
 RecordCache::Needle RecordCache::needle(int column, const fb::Value& value, bool caseInsensitive,

@@ -71,11 +71,8 @@ public:
 
 private:
     class Column;
-    struct SortItem;
-    std::uint64_t sortKey(std::uint32_t row, int column, std::size_t depth) const;
-    void sortRun(SortItem* begin, SortItem* end, const std::vector<int>& columns, std::size_t index,
-                 std::size_t depth) const;
-    void sortByWholeValue(SortItem* begin, SortItem* end, const std::vector<int>& columns, std::size_t index) const;
+    class Sorter;
+    std::uint64_t sortKey(std::uint32_t row, int column) const;
 
     std::vector<ColumnLayout> layouts_;
     std::vector<std::unique_ptr<Column>> columns_;

@@ -140,6 +140,52 @@ std::uint64_t sortKey(const TextView& text, std::size_t offset)
     return key;
 }
 
+std::uint64_t accentSignature(const TextView& text)
+{
+    // Twelve bits a letter: its place (five bits) and its rank after its base letter
+    // (seven: 1 lower case, 2 on for the accented letters from 0xC0 on).
+    constexpr std::size_t kPlaces = 32;
+    constexpr int kLetters = 5;
+    if (text.utf8)
+        return kNoSignature;
+    const Tables& t = tables();
+    std::uint64_t signature = 0;
+    int letters = 0;
+    for (std::size_t i = 0; i < text.bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text.bytes[i]);
+        const unsigned rank = t.secondary[c] & 0xFF;
+        if (rank == 0)
+            continue;
+        if (letters == kLetters || i >= kPlaces)
+            return kNoSignature;
+        const std::uint64_t kind = rank == 1 ? 1 : rank - 0xC0 + 2;
+        signature |= (std::uint64_t(i) << 7 | kind) << (12 * letters++);
+    }
+    return signature;
+}
+
+std::uint64_t readKeys(const TextView& text, std::span<std::uint64_t> keys)
+{
+    constexpr std::size_t kMostKeys = 8;
+    if (text.utf8 || keys.size() > kMostKeys) {
+        for (std::size_t k = 0; k < keys.size(); ++k)
+            keys[k] = sortKey(text, k * 8);
+        return accentSignature(text);
+    }
+    const Tables& t = tables();
+    std::array<std::uint8_t, kMostKeys * 8> weights {};  // 0 past the end
+    const std::size_t kept = std::min(text.bytes.size(), keys.size() * 8);
+    for (std::size_t i = 0; i < kept; ++i)
+        weights[i] = t.primary[static_cast<unsigned char>(text.bytes[i])];
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        std::uint64_t key = 0;
+        for (std::size_t i = 0; i < 8; ++i)
+            key = key << 8 | weights[k * 8 + i];
+        keys[k] = key;
+    }
+    return accentSignature(text);
+}
+
 unsigned char foldCase(unsigned char c) { return tables().fold[c]; }
 
 } // namespace textorder

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace dataset {
@@ -34,6 +35,15 @@ constexpr bool keyReachesEnd(std::uint64_t key)
     return false;
 }
 constexpr bool keySaturated(std::uint64_t key) { return (key & 0xFF) == 0xFF; }
+// Of texts equal letter for letter (same primary weights), what tells them apart:
+// the place and kind of each lower-case or accented letter. Texts whose letters
+// are equal are the same text exactly when their signatures are equal. Exact for a
+// Latin-1 text with at most five such letters, all among its first 32 characters;
+// any other text has kNoSignature.
+constexpr std::uint64_t kNoSignature = ~std::uint64_t(0);
+std::uint64_t accentSignature(const TextView& text);
+// sortKey at 0, 8, 16... into `keys`, and the accent signature, in one reading.
+std::uint64_t readKeys(const TextView& text, std::span<std::uint64_t> keys);
 // Latin-1 upper case, for case-insensitive matching.
 unsigned char foldCase(unsigned char c);
 

@@ -3,7 +3,7 @@
 #include "dataset/ClientDataSet.h"
 
 #include <cstdint>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 namespace dbctrls {
@@ -35,9 +35,13 @@ public:
 private:
     dataset::Bookmark current() const;  // empty without a current record
 
+    bool listed(const dataset::Bookmark& bookmark) const;
+    void mark(const dataset::Bookmark& bookmark, bool listed);
+
     const DataSetModel& model_;
     std::vector<dataset::Bookmark> bookmarks_;
-    std::unordered_set<std::uint64_t> keys_;  // the same bookmarks, for a quick lookup
+    // The same bookmarks for a quick lookup: per generation of the records, a bit a record.
+    std::unordered_map<std::uint32_t, std::vector<std::uint64_t>> marks_;
 };
 
 } // namespace dbctrls

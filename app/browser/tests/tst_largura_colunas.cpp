@@ -12,9 +12,10 @@ using Colunas = std::vector<QStringList>;
 std::vector<int> Aplicar(const Colunas& colunas, MedidorLargura& medidor)
 {
     const int registros = colunas.empty() ? 0 : int(colunas.front().size());
-    return LargurasDasColunas(
-        int(colunas.size()), registros,
-        [&](int c, int r, TextoDaCelula& celula) { celula.Definir(colunas[std::size_t(c)][r]); }, medidor);
+    const auto leitor = [&] {
+        return TextoDeCelula([&](int c, int r, TextoDaCelula& celula) { celula.Definir(colunas[std::size_t(c)][r]); });
+    };
+    return LargurasDasColunas(int(colunas.size()), registros, leitor, medidor);
 }
 
 // The rule measured the slow way: every cell with the font's own measure.
