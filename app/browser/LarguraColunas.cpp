@@ -163,7 +163,8 @@ int FiosPara(int registros)
 
 // Runs `fazer(texto, de, ate, fio)` over each thread's share of the records, each with
 // a reader of its own; returns when all are done.
-template <typename Fazer> void EmFios(int registros, const LeitorDeCelulas& leitor, Fazer fazer)
+template <typename Fazer>
+void EmFios(int registros, const LeitorDeCelulas& leitor, Fazer fazer)
 {
     const int fios = FiosPara(registros);
     const auto parte = [&](int fio) {
@@ -215,7 +216,7 @@ std::vector<MaiorLimite> MaioresLimites(int colunas, int registros, const Leitor
                 texto(coluna, registro, celula);
                 if (maior.registro >= 0 && NaoPassaDe(medidor, celula, maior.limite))
                     continue;
-                maior = MaiorLimite {Limite(medidor, celula), registro};
+                maior = MaiorLimite{Limite(medidor, celula), registro};
             }
         }
     });

@@ -41,6 +41,6 @@ private:
     static constexpr qint64 Nenhum = -(qint64(1) << 62);
     std::atomic<QByteArray*>* lugar(qint64 dia) const;
 
-    std::atomic<qint64> centro_ {Nenhum};
+    std::atomic<qint64> centro_{Nenhum};
     std::unique_ptr<std::atomic<QByteArray*>[]> textos_;  // from centro_ - MeiaJanela on
 };

@@ -37,7 +37,8 @@ void insertionSort(Item* begin, Item* end)
 }
 
 // The digits in which the items differ, least significant first.
-template <typename CountOf> std::vector<unsigned> varyingDigits(std::size_t count, CountOf countOf)
+template <typename CountOf>
+std::vector<unsigned> varyingDigits(std::size_t count, CountOf countOf)
 {
     std::vector<unsigned> digits;
     for (unsigned d = 0; d < kDigits; ++d) {
@@ -54,7 +55,7 @@ template <typename CountOf> std::vector<unsigned> varyingDigits(std::size_t coun
 
 void Team::run(const std::function<void(unsigned thread, Barrier& sync)>& job) const
 {
-    Barrier sync {std::ptrdiff_t(threads_)};
+    Barrier sync{std::ptrdiff_t(threads_)};
     std::vector<std::jthread> others;
     others.reserve(threads_ - 1);
     for (unsigned t = 1; t < threads_; ++t)
@@ -64,7 +65,7 @@ void Team::run(const std::function<void(unsigned thread, Barrier& sync)>& job) c
 
 Share shareOf(std::size_t count, unsigned thread, unsigned threads)
 {
-    return Share {count * thread / threads, count * (thread + 1) / threads};
+    return Share{count * thread / threads, count * (thread + 1) / threads};
 }
 
 void sortByKey(Item* begin, Item* end, Item* scratch)
@@ -78,7 +79,7 @@ void sortByKey(Item* begin, Item* end, Item* scratch)
         std::stable_sort(begin, end, keyBefore);
         return;
     }
-    std::array<std::array<std::uint32_t, kBuckets>, kDigits> counts {};
+    std::array<std::array<std::uint32_t, kBuckets>, kDigits> counts{};
     for (const Item* i = begin; i != end; ++i)
         for (unsigned d = 0; d < kDigits; ++d)
             ++counts[d][digitOf(i->key, d)];

@@ -401,7 +401,7 @@ public:
         team.run([&](unsigned thread, Team::Barrier&) {
             const keysort::Share share = keysort::shareOf(n, thread, team.size());
             for (std::size_t i = share.first; i < share.last; ++i)
-                items_[i] = Item {0, rows[i], std::uint32_t(i)};
+                items_[i] = Item{0, rows[i], std::uint32_t(i)};
             for (std::size_t index = 0; index < columns_.size(); ++index)
                 readKeys(index, share);
         });
@@ -500,7 +500,7 @@ private:
         std::vector<Run> runs;
         std::vector<Run> large;
         std::size_t runsAtATime = 1;
-        std::atomic<std::size_t> nextRun {0};
+        std::atomic<std::size_t> nextRun{0};
         Team(threads).run([&](unsigned thread, Team::Barrier& sync) {
             const keysort::Share share = keysort::shareOf(n, thread, threads);
             if (depth == 0) {
@@ -542,7 +542,7 @@ private:
             const keysort::Share mine = keysort::shareOf(m, thread, threads);
             std::vector<Run>& runsHere = found[thread];
             if (thread == 0 && nulls > 1)
-                runsHere.push_back(Run {0, nulls, true});
+                runsHere.push_back(Run{0, nulls, true});
             for (std::size_t i = mine.first; i < mine.last;) {
                 std::size_t j = i + 1;
                 if (i > 0 && values[i - 1].key == values[i].key) {
@@ -552,7 +552,7 @@ private:
                 while (j < m && values[j].key == values[i].key)
                     ++j;
                 if (j - i > 1)
-                    runsHere.push_back(Run {nulls + i, nulls + j, false});
+                    runsHere.push_back(Run{nulls + i, nulls + j, false});
                 i = j;
             }
             sync.arrive_and_wait();
@@ -637,7 +637,8 @@ private:
     }
 
     // Stable by the three-way comparison `compare`; each run of equals on to the next column.
-    template <typename Compare> void byComparison(Item* begin, Item* end, std::size_t index, Compare compare)
+    template <typename Compare>
+    void byComparison(Item* begin, Item* end, std::size_t index, Compare compare)
     {
         std::stable_sort(begin, end, [&](const Item& a, const Item& b) { return compare(a, b) < 0; });
         for (Item* run = begin; run != end;) {

@@ -173,7 +173,7 @@ std::uint64_t readKeys(const TextView& text, std::span<std::uint64_t> keys)
         return accentSignature(text);
     }
     const Tables& t = tables();
-    std::array<std::uint8_t, kMostKeys * 8> weights {};  // 0 past the end
+    std::array<std::uint8_t, kMostKeys * 8> weights{};  // 0 past the end
     const std::size_t kept = std::min(text.bytes.size(), keys.size() * 8);
     for (std::size_t i = 0; i < kept; ++i)
         weights[i] = t.primary[static_cast<unsigned char>(text.bytes[i])];

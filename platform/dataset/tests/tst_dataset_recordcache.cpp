@@ -186,7 +186,7 @@ void TestRecordCache::tiesAgreeWithComparison()
     QFETCH(Pairs, values);
     QFETCH(QList<int>, columns);
     QFETCH(int, rowCount);
-    RecordCache cache({ColumnLayout {}, ColumnLayout {}});
+    RecordCache cache({ColumnLayout{}, ColumnLayout{}});
     QRandomGenerator random(11);
     for (int i = 0; i < rowCount; ++i) {
         const QStringList& value = values[random.bounded(int(values.size()))];
@@ -206,9 +206,9 @@ void TestRecordCache::tiesAgreeWithComparison()
 void TestRecordCache::shuffledRowsAgreeWithComparison_data()
 {
     QTest::addColumn<QList<int>>("columns");
-    QTest::newRow("name") << QList<int> {0};
-    QTest::newRow("city, then name") << QList<int> {1, 0};
-    QTest::newRow("number, then name") << QList<int> {2, 0};
+    QTest::newRow("name") << QList<int>{0};
+    QTest::newRow("city, then name") << QList<int>{1, 0};
+    QTest::newRow("number, then name") << QList<int>{2, 0};
 }
 
 // Names made of a few first names and surnames, so that prefixes and whole values repeat
@@ -216,19 +216,19 @@ void TestRecordCache::shuffledRowsAgreeWithComparison_data()
 void TestRecordCache::shuffledRowsAgreeWithComparison()
 {
     QFETCH(QList<int>, columns);
-    const QStringList firstNames {QStringLiteral("JOÃO"),   QStringLiteral("JOSÉ"),      QStringLiteral("JOSE"),
-                                  QStringLiteral("José"),   QStringLiteral("MARIA"),     QStringLiteral("MÁRCIO"),
-                                  QStringLiteral("ÁLVARO"), QStringLiteral("ALVARO"),    QStringLiteral("CONCEIÇÃO"),
-                                  QStringLiteral("ANA"),    QStringLiteral("ANA MARIA"), QStringLiteral("ŁUKASZ")};
-    const QStringList surnames {QStringLiteral("SILVA"),     QStringLiteral("SIMÕES"),     QStringLiteral("SIMOES"),
-                                QStringLiteral("GUIMARÃES"), QStringLiteral("NASCIMENTO"), QStringLiteral("ASSUNÇÃO"),
-                                QStringLiteral("da Silva"),  QStringLiteral("FALCÃO")};
-    const QStringList cities {
+    const QStringList firstNames{QStringLiteral("JOÃO"),   QStringLiteral("JOSÉ"),      QStringLiteral("JOSE"),
+                                 QStringLiteral("José"),   QStringLiteral("MARIA"),     QStringLiteral("MÁRCIO"),
+                                 QStringLiteral("ÁLVARO"), QStringLiteral("ALVARO"),    QStringLiteral("CONCEIÇÃO"),
+                                 QStringLiteral("ANA"),    QStringLiteral("ANA MARIA"), QStringLiteral("ŁUKASZ")};
+    const QStringList surnames{QStringLiteral("SILVA"),     QStringLiteral("SIMÕES"),     QStringLiteral("SIMOES"),
+                               QStringLiteral("GUIMARÃES"), QStringLiteral("NASCIMENTO"), QStringLiteral("ASSUNÇÃO"),
+                               QStringLiteral("da Silva"),  QStringLiteral("FALCÃO")};
+    const QStringList cities{
         QStringLiteral("SÃO PAULO"), QStringLiteral("SÃO LUÍS"), QStringLiteral("SÃO JOSÉ DOS CAMPOS"),
         QStringLiteral("BELÉM"),     QStringLiteral("BELEM"),    QString()};
     QRandomGenerator random(23);
     const auto pick = [&](const QStringList& list) { return list[random.bounded(int(list.size()))]; };
-    RecordCache cache({ColumnLayout {}, ColumnLayout {}, integerLayout()});
+    RecordCache cache({ColumnLayout{}, ColumnLayout{}, integerLayout()});
     for (int i = 0; i < 100'000; ++i) {
         const std::uint32_t row = cache.appendNullRow();
         QString name = pick(firstNames) + QLatin1Char(' ') + pick(surnames);
