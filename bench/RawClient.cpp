@@ -1,5 +1,8 @@
 #include "RawClient.h"
 
+#include <QByteArray>
+#include <QtGlobal>
+
 #include <ibase.h>
 
 #include <vector>
@@ -59,6 +62,14 @@ private:
 };
 
 } // namespace
+
+Server LocalServer()
+{
+    Server server;
+    const QByteArray password = qgetenv("TABLARO_BENCH_PASSWORD");
+    server.password = password.isEmpty() ? TABLARO_DEFAULT_DB_PASSWORD : password.toStdString();
+    return server;
+}
 
 Firebird::IUtil* RawClient::util()
 {

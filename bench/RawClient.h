@@ -17,6 +17,9 @@ struct Server {
     std::string address(const std::string& path) const { return host + ':' + path; }
 };
 
+// The local server, with TABLARO_BENCH_PASSWORD or else the program's default password.
+Server LocalServer();
+
 // A failure of the client library, with the server's own text.
 class ClientError : public std::runtime_error {
 public:

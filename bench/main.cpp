@@ -103,14 +103,6 @@ Options ParsedOptions(const QStringList& arguments)
     return options;
 }
 
-Server LocalServer()
-{
-    Server server;
-    const QByteArray password = qgetenv("TABLARO_BENCH_PASSWORD");
-    server.password = password.isEmpty() ? TABLARO_DEFAULT_DB_PASSWORD : password.toStdString();
-    return server;
-}
-
 std::string LoadAverage()
 {
     std::ifstream file("/proc/loadavg");

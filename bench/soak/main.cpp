@@ -89,14 +89,6 @@ Options Parse(const QStringList& arguments)
     return options;
 }
 
-Server LocalServer()
-{
-    Server server;
-    const QByteArray password = qgetenv("TABLARO_BENCH_PASSWORD");
-    server.password = password.isEmpty() ? TABLARO_DEFAULT_DB_PASSWORD : password.toStdString();
-    return server;
-}
-
 // A fresh database with the soak's table and its first records.
 std::vector<ServerRow> CreateDatabase(const Server& server, const std::string& path, bool noKey)
 {
