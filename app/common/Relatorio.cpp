@@ -17,9 +17,12 @@
 #include <QScopeGuard>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
-#include <future>
+#include <exception>
+#include <mutex>
 #include <numeric>
 #include <optional>
 #include <string_view>
@@ -28,7 +31,6 @@
 namespace {
 
 constexpr int RegistrosPorPedaco = 8192;
-constexpr int MaisFios = 8;
 constexpr qsizetype TamanhoDoBloco = 1 << 20;
 const QByteArray FimDeLinha = QByteArrayLiteral("\r\n");
 
@@ -276,7 +278,7 @@ private:
 // A field's texts, record by record, as Latin-1 bytes where they fit.
 class TextosDoCampo {
 public:
-    explicit TextosDoCampo(const dataset::Field& campo) : campo_(campo) {}
+    TextosDoCampo(const dataset::Field& campo, TextosDasDatasCompartilhados& datas) : campo_(campo), datas_(datas) {}
 
     const dataset::Field& campo() const { return campo_; }
     // The record's text as Latin-1 bytes: where the cache keeps it, a date's text made
@@ -313,51 +315,96 @@ private:
     }
 
     const dataset::Field& campo_;
-    TextosDasDatas datas_;
+    TextosDasDatasCompartilhados& datas_;  // of every thread that walks the column
 };
 
 using Colunas = std::vector<TextosDoCampo>;
 
-Colunas TextosDe(const std::vector<const dataset::Field*>& campos)
+Colunas TextosDe(const std::vector<const dataset::Field*>& campos, std::vector<TextosDasDatasCompartilhados>& datas)
 {
     Colunas textos;
     textos.reserve(campos.size());
-    for (const dataset::Field* campo : campos)
-        textos.emplace_back(*campo);
+    for (std::size_t c = 0; c < campos.size(); ++c)
+        textos.emplace_back(*campos[c], datas[c]);
     return textos;
 }
 
-// Makes the records' text in pieces of consecutive records, several pieces at a time
-// on threads of their own (the fields are read by position, which only reads the
-// cache), and hands the pieces over in order on the calling thread while the next
-// round is made. How far it got is told there too, between rounds, where a refusal
-// cancels the walk. Each thread keeps its column texts from piece to piece, so a
-// date's text is made once per thread.
+// Makes the records' text in pieces of consecutive records on threads of their own
+// (the fields are read by position, which only reads the cache): each thread takes
+// the next piece not yet taken, and the calling thread hands the pieces over in order
+// as they are done, telling how far it got between them, where a refusal cancels the
+// walk. At most a few pieces per thread wait to be handed over. A day's text is made
+// once for all the threads.
 template <typename Pedaco>
 void EmPedacos(int total, const ProgressoRelatorio& progresso, const std::vector<const dataset::Field*>& campos,
                const std::function<Pedaco(Colunas& colunas, int de, int ate)>& fazer,
                const std::function<void(Pedaco&)>& entregar)
 {
-    const int fios = std::clamp(int(std::thread::hardware_concurrency()), 1, MaisFios);
-    std::vector<Colunas> colunasDoFio(std::size_t(fios), TextosDe(campos));
-    std::vector<Pedaco> feitos;  // of the round before
-    for (int inicio = 0; inicio < total; inicio += fios * RegistrosPorPedaco) {
-        if (progresso && !progresso(inicio, total))
-            throw sys::EAbort();
-        std::vector<std::future<Pedaco>> pedacos;
-        for (int fio = 0, de = inicio; fio < fios && de < total; ++fio, de += RegistrosPorPedaco) {
-            Colunas& colunas = colunasDoFio[std::size_t(fio)];
-            const int ate = std::min(total, de + RegistrosPorPedaco);
-            pedacos.push_back(std::async(std::launch::async, [&fazer, &colunas, de, ate] { return fazer(colunas, de, ate); }));
+    const int pedacos = (total + RegistrosPorPedaco - 1) / RegistrosPorPedaco;
+    const int fios = std::clamp(int(std::thread::hardware_concurrency()), 1, std::max(pedacos, 1));
+    const int adiante = 4 * fios;  // pieces made and not yet handed over, at most
+    std::vector<TextosDasDatasCompartilhados> datas(campos.size());
+    std::vector<std::optional<Pedaco>> feitos(static_cast<std::size_t>(pedacos));
+    std::mutex trava;
+    std::condition_variable mudou;
+    int proximo = 0;  // the next piece to take
+    int entregues = 0;
+    bool parar = false;
+    std::exception_ptr falha;
+    const auto trabalhar = [&] {
+        Colunas colunas = TextosDe(campos, datas);
+        for (;;) {
+            int k;
+            {
+                std::unique_lock lock(trava);
+                mudou.wait(lock, [&] { return parar || proximo >= pedacos || proximo < entregues + adiante; });
+                if (parar || proximo >= pedacos)
+                    return;
+                k = proximo++;
+            }
+            std::optional<Pedaco> feito;
+            try {
+                const int de = k * RegistrosPorPedaco;
+                feito.emplace(fazer(colunas, de, std::min(total, de + RegistrosPorPedaco)));
+            } catch (...) {
+                const std::lock_guard lock(trava);
+                falha = std::current_exception();
+                parar = true;
+                mudou.notify_all();
+                return;
+            }
+            const std::lock_guard lock(trava);
+            feitos[std::size_t(k)] = std::move(feito);
+            mudou.notify_all();
         }
-        for (Pedaco& feito : feitos)
-            entregar(feito);
-        feitos.clear();
-        for (std::future<Pedaco>& pedaco : pedacos)
-            feitos.push_back(pedaco.get());
+    };
+    std::vector<std::jthread> trabalhadores;
+    const auto terminar = qScopeGuard([&] {
+        {
+            const std::lock_guard lock(trava);
+            parar = true;
+        }
+        mudou.notify_all();
+        trabalhadores.clear();  // joins them
+    });
+    for (int f = 0; f < fios; ++f)
+        trabalhadores.emplace_back(trabalhar);
+    for (int k = 0; k < pedacos; ++k) {
+        if (progresso && !progresso(k * RegistrosPorPedaco, total))
+            throw sys::EAbort();
+        Pedaco pedaco;
+        {
+            std::unique_lock lock(trava);
+            mudou.wait(lock, [&] { return falha || feitos[std::size_t(k)].has_value(); });
+            if (falha)
+                std::rethrow_exception(falha);
+            pedaco = std::move(*feitos[std::size_t(k)]);
+            feitos[std::size_t(k)].reset();
+            ++entregues;
+        }
+        mudou.notify_all();
+        entregar(pedaco);
     }
-    for (Pedaco& feito : feitos)
-        entregar(feito);
 }
 
 std::vector<const dataset::Field*> CamposDe(const dataset::ClientDataSet& dados, bool soDoHtml)
@@ -547,7 +594,8 @@ std::vector<qsizetype> LargurasMinimas(const std::vector<const dataset::Field*>&
     std::vector<qsizetype> larguras;
     QByteArray espaco;
     for (const dataset::Field* campo : campos) {
-        TextosDoCampo coluna(*campo);
+        TextosDasDatasCompartilhados datas;
+        TextosDoCampo coluna(*campo, datas);
         const bool inteiro
             = campo->DataType() == dataset::FieldType::BCD || campo->DataType() == dataset::FieldType::Date;
         qsizetype largura = Inquebravel(campo->FieldName(), false);
@@ -578,34 +626,34 @@ QByteArray EstiloDaPaginaA4(const std::vector<qsizetype>& larguras)
     return estilo;
 }
 
-template <typename Texto>
-bool SepararaCelulas(const Texto& texto)
+// A cell of the clipboard text at the end of `destino` in UTF-8, from Latin-1 bytes or
+// UTF-8 alike: between quotation marks, its own ones doubled, when it holds a tab, a
+// line break or a quotation mark.
+template <Origem origem>
+void CelulaTransferencia(QByteArray& destino, QByteArrayView bytes)
 {
-    return std::any_of(texto.begin(), texto.end(), [](auto c) {
-        return c == u'\t' || c == u'\r' || c == u'\n' || c == u'"';
+    static constexpr std::array<bool, 256> passam = PassamAoUtf8<origem>("\"");
+    const bool entreAspas = std::any_of(bytes.begin(), bytes.end(), [](char b) {
+        return b == '\t' || b == '\r' || b == '\n' || b == '"';
     });
+    const qsizetype inicio = destino.size();
+    destino.resize(inicio + 2 * bytes.size() + 2);
+    char* p = destino.data() + inicio;
+    if (entreAspas)
+        *p++ = '"';
+    p = EmUtf8<origem>(p, bytes, passam, [](char*& q, const char* b, const char*) {
+        if (*b != '"')
+            return false;
+        q = Copiado(q, "\"\"");
+        return true;
+    });
+    if (entreAspas)
+        *p++ = '"';
+    destino.resize(p - destino.constData());
 }
 
-// A cell of the clipboard text, QString or Latin-1 bytes alike.
-template <typename Destino, typename Texto>
-void CelulaTransferencia(Destino& destino, const Texto& texto)
-{
-    if (!SepararaCelulas(texto)) {
-        destino += texto;
-        return;
-    }
-    const typename Destino::value_type aspas(u'"');
-    destino += aspas;
-    for (const auto c : texto) {
-        if (c == aspas)
-            destino += aspas;
-        destino += c;
-    }
-    destino += aspas;
-}
-
-// A record's cells as the clipboard takes them: joined by a tab, gathered as Latin-1
-// bytes (a text beyond Latin-1 as itself), and as a row of the clipboard's table.
+// A record's cells as the clipboard takes them: joined by a tab in the text, and as a
+// row of the clipboard's table, both in UTF-8.
 class LinhasTransferencia {
 public:
     void Registro(Colunas& colunas, int registro)
@@ -613,39 +661,57 @@ public:
         html_ += "<tr>\r\n";
         for (std::size_t c = 0; c < colunas.size(); ++c) {
             if (c > 0)
-                latin1_ += '\t';
+                texto_ += '\t';
             const dataset::Field& campo = colunas[c].campo();
             if (const std::optional<QByteArrayView> celula = colunas[c].Latin1(registro, espaco_)) {
-                CelulaTransferencia(latin1_, *celula);
+                CelulaTransferencia<Origem::Latin1>(texto_, *celula);
                 CelulaHtmlTransferencia<Origem::Latin1>(html_, campo, registro, *celula, *celula);
             } else {
                 const QString texto = colunas[c].Texto(registro);
-                Passar();
-                CelulaTransferencia(texto_, texto);
-                CelulaHtmlTransferencia<Origem::Utf8>(html_, campo, registro, texto, texto.toUtf8());
+                const QByteArray utf8 = texto.toUtf8();
+                CelulaTransferencia<Origem::Utf8>(texto_, utf8);
+                CelulaHtmlTransferencia<Origem::Utf8>(html_, campo, registro, texto, utf8);
             }
         }
-        latin1_ += FimDeLinha;
+        texto_ += FimDeLinha;
         html_ += "</tr>\r\n";
     }
-    AreaTransferencia Conteudo()
-    {
-        Passar();
-        return {std::move(texto_), std::move(html_)};
-    }
+    AreaTransferencia Conteudo() { return {std::move(texto_), std::move(html_)}; }
 
 private:
-    void Passar()
-    {
-        texto_ += QLatin1StringView(latin1_);
-        latin1_.truncate(0);
-    }
-
-    QString texto_;
-    QByteArray latin1_;
+    QByteArray texto_;
     QByteArray html_;
     QByteArray espaco_;
 };
+
+// `inicio`, the pieces and `fim` as one array. The pieces are copied into place by
+// several threads at once and each is let go once copied: no growing array copied
+// again as it grows, and the copy at the speed of memory.
+QByteArray Juntos(QByteArrayView inicio, std::vector<QByteArray>& pedacos, std::string_view fim)
+{
+    std::vector<qsizetype> onde{inicio.size()};
+    for (const QByteArray& pedaco : pedacos)
+        onde.push_back(onde.back() + pedaco.size());
+    QByteArray juntos(onde.back() + qsizetype(fim.size()), Qt::Uninitialized);
+    char* const destino = juntos.data();
+    Copiado(destino, std::string_view(inicio.data(), std::size_t(inicio.size())));
+    Copiado(destino + onde.back(), fim);
+    const std::size_t fios
+        = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, std::max<std::size_t>(pedacos.size(), 1));
+    std::atomic<std::size_t> proximo{0};
+    const auto copiar = [&] {
+        for (std::size_t k = proximo++; k < pedacos.size(); k = proximo++) {
+            Copiado(destino + onde[k], std::string_view(pedacos[k].constData(), std::size_t(pedacos[k].size())));
+            pedacos[k] = QByteArray();
+        }
+    };
+    std::vector<std::jthread> outros;
+    for (std::size_t f = 1; f < fios; ++f)
+        outros.emplace_back(copiar);
+    copiar();
+    outros.clear();  // joins them
+    return juntos;
+}
 
 // The head of the HTML report up to its title, with the page's style when there is one.
 void InicioHtml(QByteArray& destino, QByteArrayView estiloDaPagina)
@@ -764,21 +830,23 @@ AreaTransferencia ConteudoAreaTransferencia(const std::vector<const dataset::Fie
                                             const std::vector<int>& posicoes, bool comTitulos,
                                             const ProgressoRelatorio& progresso)
 {
-    AreaTransferencia conteudo;
-    conteudo.html = "<html> <head> <meta charset=\"utf-8\"> </head>\r\n<body>\r\n<table>\r\n";
+    QByteArray titulos;
+    QByteArray inicioHtml = "<html> <head> <meta charset=\"utf-8\"> </head>\r\n<body>\r\n<table>\r\n";
     if (comTitulos) {
-        QStringList titulos;
-        conteudo.html += "<tr>\r\n";
-        for (const dataset::Field* campo : campos) {
-            titulos << campo->FieldName();
-            conteudo.html += "<td>";
-            AcrescentarEscapadoUtf8<Origem::Utf8>(conteudo.html, campo->FieldName().toUtf8());
-            conteudo.html += "</td>\r\n";
+        inicioHtml += "<tr>\r\n";
+        for (std::size_t c = 0; c < campos.size(); ++c) {
+            const QByteArray nome = campos[c]->FieldName().toUtf8();
+            if (c > 0)
+                titulos += '\t';
+            titulos += nome;
+            inicioHtml += "<td>";
+            AcrescentarEscapadoUtf8<Origem::Utf8>(inicioHtml, nome);
+            inicioHtml += "</td>\r\n";
         }
-        conteudo.html += "</tr>\r\n";
-        conteudo.texto += titulos.join(QLatin1Char('\t')) + QLatin1String("\r\n");
+        titulos += FimDeLinha;
+        inicioHtml += "</tr>\r\n";
     }
-    std::vector<QByteArray> tabela;  // joined once its size is known
+    std::vector<QByteArray> textos, tabelas;  // joined once their sizes are known
     EmPedacos<AreaTransferencia>(
         int(posicoes.size()), progresso, campos,
         [&posicoes](Colunas& colunas, int de, int ate) {
@@ -790,17 +858,11 @@ AreaTransferencia ConteudoAreaTransferencia(const std::vector<const dataset::Fie
             }
             return linhas.Conteudo();
         },
-        [&conteudo, &tabela](AreaTransferencia& linhas) {
-            conteudo.texto += linhas.texto;
-            tabela.push_back(std::move(linhas.html));
+        [&textos, &tabelas](AreaTransferencia& linhas) {
+            textos.push_back(std::move(linhas.texto));
+            tabelas.push_back(std::move(linhas.html));
         });
-    constexpr std::string_view fim = "</table>\r\n</body></html>\r\n";
-    conteudo.html.reserve(std::accumulate(tabela.begin(), tabela.end(), conteudo.html.size() + qsizetype(fim.size()),
-                                          [](qsizetype soma, const QByteArray& parte) { return soma + parte.size(); }));
-    for (const QByteArray& parte : tabela)
-        conteudo.html += parte;
-    conteudo.html.append(fim.data(), qsizetype(fim.size()));
-    return conteudo;
+    return {Juntos(titulos, textos, {}), Juntos(inicioHtml, tabelas, "</table>\r\n</body></html>\r\n")};
 }
 
 void GravarArquivo(const QString& arquivo, const std::function<void(QIODevice&)>& escrever)

@@ -51,11 +51,11 @@ void EscreverTxt(QIODevice& destino, const dataset::ClientDataSet& dados, const 
 // `texto`: the field names when `comTitulos`, then a line per record, cells joined by
 // a tab, each line ended by CR LF. A cell holding a tab, a line break or a quotation
 // mark goes between quotation marks with its own ones doubled, as spreadsheets read
-// it, so that it stays in its cell when pasted. `html`: the same cells as a table of
-// an HTML document in UTF-8, with what each holds told as in the HTML report (an
+// it, so that it stays in its cell when pasted; in UTF-8, as the clipboard hands it
+// on. `html`: the same cells as a table of an HTML document in UTF-8, with what each holds told as in the HTML report (an
 // amount shown as its plain text), so that a paste gives columns or a table at once.
 struct AreaTransferencia {
-    QString texto;
+    QByteArray texto;
     QByteArray html;
 };
 AreaTransferencia ConteudoAreaTransferencia(const std::vector<const dataset::Field*>& campos,

@@ -297,10 +297,10 @@ void SetClipboardText(const QString& text)
     QGuiApplication::clipboard()->setText(text);
 }
 
-void SetClipboardTextAndHtml(const QString& text, const QByteArray& html)
+void SetClipboardTextAndHtml(const QByteArray& utf8Text, const QByteArray& html)
 {
     auto* content = new QMimeData;
-    content->setText(text);
+    content->setData(QStringLiteral("text/plain"), utf8Text);
     content->setData(QStringLiteral("text/html"), html);
     QGuiApplication::clipboard()->setMimeData(content);
 }

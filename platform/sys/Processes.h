@@ -65,9 +65,10 @@ private:
 };
 
 void SetClipboardText(const QString& text);
-// Offers the same content twice: as plain text and as an HTML document (UTF-8), which
-// spreadsheets and word processors paste as a table.
-void SetClipboardTextAndHtml(const QString& text, const QByteArray& html);
+// Offers the same content twice: as plain text and as an HTML document, which
+// spreadsheets and word processors paste as a table; both in UTF-8, as the clipboard
+// hands text to other programs (no second copy of a large text in UTF-16).
+void SetClipboardTextAndHtml(const QByteArray& utf8Text, const QByteArray& html);
 QString ClipboardText();
 
 } // namespace sys

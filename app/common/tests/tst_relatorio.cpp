@@ -95,7 +95,7 @@ class TestRelatorio : public QObject {
     static QString Transferencia(const std::vector<const dataset::Field*>& campos, const std::vector<int>& posicoes,
                                  bool comTitulos)
     {
-        return ConteudoAreaTransferencia(campos, posicoes, comTitulos).texto;
+        return QString::fromUtf8(ConteudoAreaTransferencia(campos, posicoes, comTitulos).texto);
     }
 
     std::vector<int> Todos()
@@ -372,7 +372,7 @@ private slots:
         const QStringList nomes{"CODIGO", "NOME", "SALDO", "OBS"};
         const AreaTransferencia conteudo = ConteudoAreaTransferencia(Campos(nomes), Todos(), true);
         QCOMPARE(conteudo.texto,
-                 QString::fromUtf8("CODIGO\tNOME\tSALDO\tOBS\r\n"
+                 QByteArray("CODIGO\tNOME\tSALDO\tOBS\r\n"
                                    "1\tJOÃO & <FILHOS>\t1234,5\t\"diz \"\"oi\"\"\"\r\n"
                                    "2\t\t\t\r\n"
                                    "3\t\t-0,5\t\"linha 1\r\nlinha 2\"\r\n"));
