@@ -334,10 +334,12 @@ Colunas TextosDe(const std::vector<const dataset::Field*>& campos, std::vector<T
 // the next piece not yet taken, and the calling thread hands the pieces over in order
 // as they are done, telling how far it got between them, where a refusal cancels the
 // walk. At most a few pieces per thread wait to be handed over. A day's text is made
-// once for all the threads.
+// once for all the threads. `fazer` writes a piece over one handed over before, whose
+// room it keeps: no fresh memory for each piece, nor the system's work of giving it
+// back.
 template <typename Pedaco>
 void EmPedacos(int total, const ProgressoRelatorio& progresso, const std::vector<const dataset::Field*>& campos,
-               const std::function<Pedaco(Colunas& colunas, int de, int ate)>& fazer,
+               const std::function<void(Colunas& colunas, int de, int ate, Pedaco& pedaco)>& fazer,
                const std::function<void(Pedaco&)>& entregar)
 {
     const int pedacos = (total + RegistrosPorPedaco - 1) / RegistrosPorPedaco;
@@ -345,6 +347,7 @@ void EmPedacos(int total, const ProgressoRelatorio& progresso, const std::vector
     const int adiante = 4 * fios;  // pieces made and not yet handed over, at most
     std::vector<TextosDasDatasCompartilhados> datas(campos.size());
     std::vector<std::optional<Pedaco>> feitos(static_cast<std::size_t>(pedacos));
+    std::vector<Pedaco> devolvidos;  // handed over, for their room
     std::mutex trava;
     std::condition_variable mudou;
     int proximo = 0;  // the next piece to take
@@ -355,17 +358,21 @@ void EmPedacos(int total, const ProgressoRelatorio& progresso, const std::vector
         Colunas colunas = TextosDe(campos, datas);
         for (;;) {
             int k;
+            Pedaco feito;
             {
                 std::unique_lock lock(trava);
                 mudou.wait(lock, [&] { return parar || proximo >= pedacos || proximo < entregues + adiante; });
                 if (parar || proximo >= pedacos)
                     return;
                 k = proximo++;
+                if (!devolvidos.empty()) {
+                    feito = std::move(devolvidos.back());
+                    devolvidos.pop_back();
+                }
             }
-            std::optional<Pedaco> feito;
             try {
                 const int de = k * RegistrosPorPedaco;
-                feito.emplace(fazer(colunas, de, std::min(total, de + RegistrosPorPedaco)));
+                fazer(colunas, de, std::min(total, de + RegistrosPorPedaco), feito);
             } catch (...) {
                 const std::lock_guard lock(trava);
                 falha = std::current_exception();
@@ -404,6 +411,8 @@ void EmPedacos(int total, const ProgressoRelatorio& progresso, const std::vector
         }
         mudou.notify_all();
         entregar(pedaco);
+        const std::lock_guard lock(trava);
+        devolvidos.push_back(std::move(pedaco));
     }
 }
 
@@ -776,16 +785,15 @@ void EscreverHtml(QIODevice& destino, const dataset::ClientDataSet& dados, const
     saida.Linha("</tr>");
     EmPedacos<QByteArray>(
         dados.RecordCount(), progresso, campos,
-        [](Colunas& colunas, int de, int ate) {
-            QByteArray linhas;
+        [](Colunas& colunas, int de, int ate, QByteArray& linhas) {
             QByteArray espaco;
+            linhas.truncate(0);
             for (int registro = de; registro < ate; ++registro) {
                 linhas += "<tr>\r\n";
                 for (TextosDoCampo& coluna : colunas)
                     CelulaHtml(linhas, coluna, registro, espaco);
                 linhas += "</tr>\r\n";
             }
-            return linhas;
         },
         [&saida](QByteArray& linhas) { saida.Acrescentar(linhas); });
     saida.Linha("</table>");
@@ -807,9 +815,9 @@ void EscreverTxt(QIODevice& destino, const dataset::ClientDataSet& dados, const 
     bloco += FimDeLinha;
     EmPedacos<QByteArray>(
         dados.RecordCount(), progresso, campos,
-        [](Colunas& colunas, int de, int ate) {
-            QByteArray linhas;
+        [](Colunas& colunas, int de, int ate, QByteArray& linhas) {
             QByteArray espaco;
+            linhas.truncate(0);
             for (int registro = de; registro < ate; ++registro) {
                 for (TextosDoCampo& coluna : colunas) {
                     if (const std::optional<QByteArrayView> texto = coluna.Latin1(registro, espaco))
@@ -820,7 +828,6 @@ void EscreverTxt(QIODevice& destino, const dataset::ClientDataSet& dados, const 
                 }
                 linhas += FimDeLinha;
             }
-            return linhas;
         },
         [&saida](QByteArray& linhas) { saida.Acrescentar(linhas); });
     saida.Enviar();
@@ -849,14 +856,14 @@ AreaTransferencia ConteudoAreaTransferencia(const std::vector<const dataset::Fie
     std::vector<QByteArray> textos, tabelas;  // joined once their sizes are known
     EmPedacos<AreaTransferencia>(
         int(posicoes.size()), progresso, campos,
-        [&posicoes](Colunas& colunas, int de, int ate) {
+        [&posicoes](Colunas& colunas, int de, int ate, AreaTransferencia& pedaco) {
             LinhasTransferencia linhas;
             for (int i = de; i < ate; ++i) {
                 const int registro = posicoes[std::size_t(i)];
                 if (registro >= 0)  // else a marked record that is gone
                     linhas.Registro(colunas, registro);
             }
-            return linhas.Conteudo();
+            pedaco = linhas.Conteudo();
         },
         [&textos, &tabelas](AreaTransferencia& linhas) {
             textos.push_back(std::move(linhas.texto));
@@ -890,6 +897,7 @@ void GravarArquivo(const QString& arquivo, const std::function<void(QIODevice&)>
     if (!destino.flush() || destino.error() != QFileDevice::NoError)
         throw erro();
     desistir.dismiss();
+    const sys::ReplacedFileRelease anterior(arquivo);
     errno = 0;
     if (!destino.commit())
         throw erro();
