@@ -17,7 +17,6 @@
 #include <QScopeGuard>
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -80,6 +79,11 @@ char* Copiado(char* p, std::string_view texto)
     if (!texto.empty())
         std::memcpy(p, texto.data(), texto.size());
     return p + texto.size();
+}
+
+std::string_view Bytes(const QByteArray& bytes)
+{
+    return std::string_view(bytes.constData(), std::size_t(bytes.size()));
 }
 
 // Writes the text escaped at `p`, at most six bytes a character; returns where it ends.
@@ -416,6 +420,16 @@ void EmPedacos(int total, const ProgressoRelatorio& progresso, const std::vector
     }
 }
 
+// The progress of one of a walk's two passes over the same records, each half of it.
+ProgressoRelatorio MetadeDoProgresso(const ProgressoRelatorio& progresso, int passo)
+{
+    if (!progresso)
+        return {};
+    return [progresso, passo](int feitos, int total) {
+        return progresso(int((qint64(passo) * total + feitos) / 2), total);
+    };
+}
+
 std::vector<const dataset::Field*> CamposDe(const dataset::ClientDataSet& dados, bool soDoHtml)
 {
     std::vector<const dataset::Field*> campos;
@@ -665,6 +679,14 @@ void CelulaTransferencia(QByteArray& destino, QByteArrayView bytes)
 // row of the clipboard's table, both in UTF-8.
 class LinhasTransferencia {
 public:
+    // Writes over `pedaco`, keeping its room.
+    explicit LinhasTransferencia(AreaTransferencia&& pedaco)
+        : texto_(std::move(pedaco.texto)), html_(std::move(pedaco.html))
+    {
+        texto_.truncate(0);
+        html_.truncate(0);
+    }
+
     void Registro(Colunas& colunas, int registro)
     {
         html_ += "<tr>\r\n";
@@ -692,35 +714,6 @@ private:
     QByteArray html_;
     QByteArray espaco_;
 };
-
-// `inicio`, the pieces and `fim` as one array. The pieces are copied into place by
-// several threads at once and each is let go once copied: no growing array copied
-// again as it grows, and the copy at the speed of memory.
-QByteArray Juntos(QByteArrayView inicio, std::vector<QByteArray>& pedacos, std::string_view fim)
-{
-    std::vector<qsizetype> onde{inicio.size()};
-    for (const QByteArray& pedaco : pedacos)
-        onde.push_back(onde.back() + pedaco.size());
-    QByteArray juntos(onde.back() + qsizetype(fim.size()), Qt::Uninitialized);
-    char* const destino = juntos.data();
-    Copiado(destino, std::string_view(inicio.data(), std::size_t(inicio.size())));
-    Copiado(destino + onde.back(), fim);
-    const std::size_t fios
-        = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, std::max<std::size_t>(pedacos.size(), 1));
-    std::atomic<std::size_t> proximo{0};
-    const auto copiar = [&] {
-        for (std::size_t k = proximo++; k < pedacos.size(); k = proximo++) {
-            Copiado(destino + onde[k], std::string_view(pedacos[k].constData(), std::size_t(pedacos[k].size())));
-            pedacos[k] = QByteArray();
-        }
-    };
-    std::vector<std::jthread> outros;
-    for (std::size_t f = 1; f < fios; ++f)
-        outros.emplace_back(copiar);
-    copiar();
-    outros.clear();  // joins them
-    return juntos;
-}
 
 // The head of the HTML report up to its title, with the page's style when there is one.
 void InicioHtml(QByteArray& destino, QByteArrayView estiloDaPagina)
@@ -853,23 +846,46 @@ AreaTransferencia ConteudoAreaTransferencia(const std::vector<const dataset::Fie
         titulos += FimDeLinha;
         inicioHtml += "</tr>\r\n";
     }
-    std::vector<QByteArray> textos, tabelas;  // joined once their sizes are known
+    constexpr std::string_view fimHtml = "</table>\r\n</body></html>\r\n";
+    const auto fazer = [&posicoes](Colunas& colunas, int de, int ate, AreaTransferencia& pedaco) {
+        LinhasTransferencia linhas(std::move(pedaco));
+        for (int i = de; i < ate; ++i) {
+            const int registro = posicoes[std::size_t(i)];
+            if (registro >= 0)  // else a marked record that is gone
+                linhas.Registro(colunas, registro);
+        }
+        pedaco = linhas.Conteudo();
+    };
+    // The text and the table are one array each: the size of each piece is found first,
+    // and each piece then made again and copied into its place by the thread that made
+    // it, so that no piece is kept meanwhile (else the pieces and the whole, twice the
+    // memory of the copy).
+    std::vector<qsizetype> ondeTexto{titulos.size()}, ondeHtml{inicioHtml.size()};
+    EmPedacos<AreaTransferencia>(int(posicoes.size()), MetadeDoProgresso(progresso, 0), campos, fazer,
+                                 [&ondeTexto, &ondeHtml](AreaTransferencia& pedaco) {
+                                     ondeTexto.push_back(ondeTexto.back() + pedaco.texto.size());
+                                     ondeHtml.push_back(ondeHtml.back() + pedaco.html.size());
+                                 });
+    AreaTransferencia conteudo{QByteArray(ondeTexto.back(), Qt::Uninitialized),
+                               QByteArray(ondeHtml.back() + qsizetype(fimHtml.size()), Qt::Uninitialized)};
+    char* const texto = conteudo.texto.data();
+    char* const html = conteudo.html.data();
+    Copiado(texto, Bytes(titulos));
+    Copiado(html, Bytes(inicioHtml));
+    Copiado(html + ondeHtml.back(), fimHtml);
     EmPedacos<AreaTransferencia>(
-        int(posicoes.size()), progresso, campos,
-        [&posicoes](Colunas& colunas, int de, int ate, AreaTransferencia& pedaco) {
-            LinhasTransferencia linhas;
-            for (int i = de; i < ate; ++i) {
-                const int registro = posicoes[std::size_t(i)];
-                if (registro >= 0)  // else a marked record that is gone
-                    linhas.Registro(colunas, registro);
-            }
-            pedaco = linhas.Conteudo();
+        int(posicoes.size()), MetadeDoProgresso(progresso, 1), campos,
+        [&](Colunas& colunas, int de, int ate, AreaTransferencia& pedaco) {
+            fazer(colunas, de, ate, pedaco);
+            const std::size_t k = std::size_t(de / RegistrosPorPedaco);
+            if (pedaco.texto.size() != ondeTexto[k + 1] - ondeTexto[k]
+                || pedaco.html.size() != ondeHtml[k + 1] - ondeHtml[k])
+                throw sys::Exception(QString::fromUtf8("Os registros mudaram durante a cópia. Copie-os de novo."));
+            Copiado(texto + ondeTexto[k], Bytes(pedaco.texto));
+            Copiado(html + ondeHtml[k], Bytes(pedaco.html));
         },
-        [&textos, &tabelas](AreaTransferencia& linhas) {
-            textos.push_back(std::move(linhas.texto));
-            tabelas.push_back(std::move(linhas.html));
-        });
-    return {Juntos(titulos, textos, {}), Juntos(inicioHtml, tabelas, "</table>\r\n</body></html>\r\n")};
+        [](AreaTransferencia&) {});
+    return conteudo;
 }
 
 void GravarArquivo(const QString& arquivo, const std::function<void(QIODevice&)>& escrever)
@@ -897,10 +913,11 @@ void GravarArquivo(const QString& arquivo, const std::function<void(QIODevice&)>
     if (!destino.flush() || destino.error() != QFileDevice::NoError)
         throw erro();
     desistir.dismiss();
-    const sys::ReplacedFileRelease anterior(arquivo);
+    sys::FileReplacement substituicao(arquivo);
     errno = 0;
     if (!destino.commit())
         throw erro();
+    substituicao.replaced();
 }
 
 void AbrirRelatorio(const QString& arquivo)

@@ -8,10 +8,14 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QMimeDatabase>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 #include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace sys {
 
@@ -292,9 +296,40 @@ OpenRequests::~OpenRequests()
     activeOpenRequests = previous_;
 }
 
+namespace {
+
+// The content of bytes this program last gave the clipboard, while the clipboard holds it.
+QPointer<QMimeData>& contentOfBytes()
+{
+    static QPointer<QMimeData> content;
+    return content;
+}
+
+// Gives the clipboard `content`, which holds bytes only when `ofBytes`. An earlier
+// content of bytes is let go on a thread of its own: giving the gigabytes of a large
+// copy back to the system takes a while that the one copying again need not wait.
+void replaceClipboardContent(QMimeData* content, bool ofBytes)
+{
+    std::vector<QByteArray> earlier;  // shares the earlier content's arrays
+    if (const QMimeData* previous = contentOfBytes())
+        for (const QString& format : previous->formats())
+            earlier.push_back(previous->data(format));
+    contentOfBytes() = ofBytes ? content : nullptr;
+    QGuiApplication::clipboard()->setMimeData(content);
+    try {
+        std::thread([arrays = std::move(earlier)] {}).detach();
+    } catch (const std::system_error&) {
+        // no thread to be had: let go here
+    }
+}
+
+}  // namespace
+
 void SetClipboardText(const QString& text)
 {
-    QGuiApplication::clipboard()->setText(text);
+    auto* content = new QMimeData;
+    content->setText(text);
+    replaceClipboardContent(content, false);
 }
 
 void SetClipboardTextAndHtml(const QByteArray& utf8Text, const QByteArray& html)
@@ -302,7 +337,7 @@ void SetClipboardTextAndHtml(const QByteArray& utf8Text, const QByteArray& html)
     auto* content = new QMimeData;
     content->setData(QStringLiteral("text/plain"), utf8Text);
     content->setData(QStringLiteral("text/html"), html);
-    QGuiApplication::clipboard()->setMimeData(content);
+    replaceClipboardContent(content, true);
 }
 
 QString ClipboardText()

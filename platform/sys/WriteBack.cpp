@@ -7,6 +7,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sys {
@@ -19,20 +20,47 @@ void startWriteBack(QIODevice& file, qint64 from, qint64 to)
     ::sync_file_range(device->handle(), from, to - from, SYNC_FILE_RANGE_WRITE);
 }
 
+namespace {
+
+// Smaller files stay in the cache: they are read again at once (the report opened).
+constexpr off_t LargeFile = off_t(64) << 20;
+
 // Non-blocking: a special file at the path must not hold the caller up.
-ReplacedFileRelease::ReplacedFileRelease(const QString& path)
-    : descriptor_(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK))
+int openToHold(const QByteArray& path)
 {
+    return ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 }
 
-ReplacedFileRelease::~ReplacedFileRelease()
+void finish(int earlier, int replacement)
 {
-    if (descriptor_ < 0)
+    if (earlier >= 0)
+        ::close(earlier);
+    if (replacement >= 0) {
+        struct stat status { };
+        if (::fstat(replacement, &status) == 0 && status.st_size >= LargeFile)
+            ::posix_fadvise(replacement, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(replacement);
+    }
+}
+
+}  // namespace
+
+FileReplacement::FileReplacement(const QString& path) : path_(QFile::encodeName(path)), earlier_(openToHold(path_)) { }
+
+void FileReplacement::replaced()
+{
+    if (replacement_ < 0)
+        replacement_ = openToHold(path_);
+}
+
+FileReplacement::~FileReplacement()
+{
+    if (earlier_ < 0 && replacement_ < 0)
         return;
     try {
-        std::thread([descriptor = descriptor_] { ::close(descriptor); }).detach();
+        std::thread(finish, earlier_, replacement_).detach();
     } catch (const std::system_error&) {
-        ::close(descriptor_);  // no thread to be had: let it go here
+        finish(earlier_, replacement_);  // no thread to be had: done here
     }
 }
 

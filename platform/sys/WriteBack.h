@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QByteArray>
 
 class QIODevice;
 class QString;
@@ -13,19 +13,26 @@ namespace sys {
 // a refusal changes nothing (the later sync writes it all the same).
 void startWriteBack(QIODevice& file, qint64 from, qint64 to);
 
-// Holds the file now at `path` (when there is one) while it is replaced, and lets it
-// go on a thread of its own when this goes: the system frees a replaced file's room
-// when its last holder lets it go, which for a file of gigabytes takes a while that
-// the one replacing it need not wait.
-class ReplacedFileRelease {
+// What replacing the file at `path` leaves to be done, done on a thread of its own
+// when this goes, so that the one replacing it does not wait: the earlier file, held
+// from before the replacement, is let go (the system frees a replaced file's room when
+// its last holder lets it go, which for a file of gigabytes takes a while); and once
+// `replaced()` says the new file is in place and on the disk, its pages leave the
+// system's cache when it is large, so that a report of gigabytes does not push out the
+// pages of everything else, the database server's among them.
+class FileReplacement {
 public:
-    explicit ReplacedFileRelease(const QString& path);
-    ~ReplacedFileRelease();
-    ReplacedFileRelease(const ReplacedFileRelease&) = delete;
-    ReplacedFileRelease& operator=(const ReplacedFileRelease&) = delete;
+    explicit FileReplacement(const QString& path);
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    void replaced();
 
 private:
-    int descriptor_;
+    QByteArray path_;
+    int earlier_;
+    int replacement_ = -1;
 };
 
 }  // namespace sys

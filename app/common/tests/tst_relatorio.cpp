@@ -425,6 +425,23 @@ private slots:
                  QString::fromUtf8("1\t\"€ \"\"A\"\" & 中\"\t1234,5\r\n2\tÿ€\t7,25\r\n3\tx\u0081y\t-0,5\r\n"));
     }
 
+    // A record changed while the copy walks (its progress lets events run) never makes the
+    // copy write past its text: the copy is refused and says why.
+    void recordsChangedDuringTheCopyRefuseIt()
+    {
+        dataset::Field& nome = dados().FieldByName(QStringLiteral("NOME"));
+        QString outro = QStringLiteral("OUTRO");
+        const ProgressoRelatorio mudar = [&](int, int) {
+            outro += QStringLiteral(" NOME");
+            dados().First();
+            dados().Edit();
+            nome.SetAsString(outro);
+            dados().Post();
+            return true;
+        };
+        QVERIFY_THROWS_EXCEPTION(sys::Exception, ConteudoAreaTransferencia(Campos({"NOME"}), Todos(), false, mudar));
+    }
+
     // The reports follow the data set: its ordering and the rows its filter read.
     void orderAndFilterHonoured()
     {
