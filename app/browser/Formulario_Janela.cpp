@@ -357,8 +357,8 @@ void TfrmForm::CriarGrade()
     connect(DBGrid1, &DBGrid::dblClick, this, [this] { sys::Guard([this] { DBGrid1DblClick(); }); });
 }
 
-// The record count, the sums, and the keys' hint as wide as its text: the sums take
-// what is left.
+// The record count and the keys' hint as wide as their texts: the sums take what is
+// left.
 void TfrmForm::CriarBarraDeStatus()
 {
     StatusBar1 = new QStatusBar(this);
@@ -369,7 +369,9 @@ void TfrmForm::CriarBarraDeStatus()
         Painel[i]->setObjectName(QStringLiteral("Painel%1").arg(i));
         Painel[i]->setFrameShape(QFrame::StyledPanel);
     }
-    Painel[0]->setFixedWidth(100);
+    // 100 wide, wider when the count needs it: "Registros: 10000000" is read whole.
+    Painel[0]->setMinimumWidth(100);
+    Painel[0]->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     Painel[0]->setAlignment(Qt::AlignCenter);
     Painel[1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     Painel[2]->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);  // its text's width, in any font

@@ -422,6 +422,11 @@ private slots:
         QCOMPARE(f.Painel[0]->width(), 100);
         QVERIFY(f.Painel[1]->x() >= f.Painel[0]->x() + 100 && f.Painel[1]->x() + f.Painel[1]->width() <= dica->x());
         QVERIFY(f.Painel[1]->width() > 0);
+        // The count of a large table is read whole too.
+        QLabel* contagem = f.Painel[0];
+        contagem->setText(QStringLiteral("Registros: 10000000"));
+        QTRY_VERIFY(contagem->contentsRect().width() >= contagem->fontMetrics().horizontalAdvance(contagem->text()));
+        QVERIFY(f.Painel[1]->x() >= contagem->x() + contagem->width());
         QVERIFY(!f.DBGrid1->rowLines());
     }
 
