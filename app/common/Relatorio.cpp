@@ -282,7 +282,7 @@ private:
 // A field's texts, record by record, as Latin-1 bytes where they fit.
 class TextosDoCampo {
 public:
-    TextosDoCampo(const dataset::Field& campo, TextosDasDatasCompartilhados& datas) : campo_(campo), datas_(datas) {}
+    TextosDoCampo(const dataset::Field& campo, TextosDasDatasCompartilhados& datas) : campo_(campo), datas_(datas) { }
 
     const dataset::Field& campo() const { return campo_; }
     // The record's text as Latin-1 bytes: where the cache keeps it, a date's text made
@@ -656,9 +656,8 @@ template <Origem origem>
 void CelulaTransferencia(QByteArray& destino, QByteArrayView bytes)
 {
     static constexpr std::array<bool, 256> passam = PassamAoUtf8<origem>("\"");
-    const bool entreAspas = std::any_of(bytes.begin(), bytes.end(), [](char b) {
-        return b == '\t' || b == '\r' || b == '\n' || b == '"';
-    });
+    const bool entreAspas = std::any_of(bytes.begin(), bytes.end(),
+                                        [](char b) { return b == '\t' || b == '\r' || b == '\n' || b == '"'; });
     const qsizetype inicio = destino.size();
     destino.resize(inicio + 2 * bytes.size() + 2);
     char* p = destino.data() + inicio;

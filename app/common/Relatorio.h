@@ -52,8 +52,9 @@ void EscreverTxt(QIODevice& destino, const dataset::ClientDataSet& dados, const 
 // a tab, each line ended by CR LF. A cell holding a tab, a line break or a quotation
 // mark goes between quotation marks with its own ones doubled, as spreadsheets read
 // it, so that it stays in its cell when pasted; in UTF-8, as the clipboard hands it
-// on. `html`: the same cells as a table of an HTML document in UTF-8, with what each holds told as in the HTML report (an
-// amount shown as its plain text), so that a paste gives columns or a table at once.
+// on. `html`: the same cells as a table of an HTML document in UTF-8, with what each
+// holds told as in the HTML report (an amount shown as its plain text), so that a
+// paste gives columns or a table at once.
 struct AreaTransferencia {
     QByteArray texto;
     QByteArray html;

@@ -373,9 +373,9 @@ private slots:
         const AreaTransferencia conteudo = ConteudoAreaTransferencia(Campos(nomes), Todos(), true);
         QCOMPARE(conteudo.texto,
                  QByteArray("CODIGO\tNOME\tSALDO\tOBS\r\n"
-                                   "1\tJOÃO & <FILHOS>\t1234,5\t\"diz \"\"oi\"\"\"\r\n"
-                                   "2\t\t\t\r\n"
-                                   "3\t\t-0,5\t\"linha 1\r\nlinha 2\"\r\n"));
+                            "1\tJOÃO & <FILHOS>\t1234,5\t\"diz \"\"oi\"\"\"\r\n"
+                            "2\t\t\t\r\n"
+                            "3\t\t-0,5\t\"linha 1\r\nlinha 2\"\r\n"));
         QCOMPARE(conteudo.html,
                  QByteArray("<html> <head> <meta charset=\"utf-8\"> </head>\r\n<body>\r\n<table>\r\n"
                             "<tr>\r\n<td>CODIGO</td>\r\n<td>NOME</td>\r\n<td>SALDO</td>\r\n<td>OBS</td>\r\n</tr>\r\n"
