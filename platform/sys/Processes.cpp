@@ -316,6 +316,8 @@ void replaceClipboardContent(QMimeData* content, bool ofBytes)
             earlier.push_back(previous->data(format));
     contentOfBytes() = ofBytes ? content : nullptr;
     QGuiApplication::clipboard()->setMimeData(content);
+    if (earlier.empty())
+        return;
     try {
         std::thread([arrays = std::move(earlier)] {}).detach();
     } catch (const std::system_error&) {
