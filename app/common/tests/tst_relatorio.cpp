@@ -442,6 +442,23 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(sys::Exception, ConteudoAreaTransferencia(Campos({"NOME"}), Todos(), false, mudar));
     }
 
+    // A cancel in either pass of the copy stops it: nothing is given for the clipboard.
+    void theCopyCancelledInEitherPassStops_data()
+    {
+        QTest::addColumn<int>("recusada");
+        QTest::newRow("first pass") << 1;
+        QTest::newRow("second pass") << 2;
+    }
+
+    void theCopyCancelledInEitherPassStops()
+    {
+        QFETCH(int, recusada);
+        int chamadas = 0;
+        const ProgressoRelatorio cancelar = [&](int, int) { return ++chamadas != recusada; };
+        QVERIFY_THROWS_EXCEPTION(sys::EAbort, ConteudoAreaTransferencia(Campos({"NOME"}), Todos(), false, cancelar));
+        QCOMPARE(chamadas, recusada);
+    }
+
     // The reports follow the data set: its ordering and the rows its filter read.
     void orderAndFilterHonoured()
     {
