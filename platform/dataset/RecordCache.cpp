@@ -3,6 +3,7 @@
 #include "dataset/KeySort.h"
 #include "dataset/TextArena.h"
 #include "fb/Query.h"
+#include "sys/Aside.h"
 
 #include <algorithm>
 #include <atomic>
@@ -382,38 +383,59 @@ struct alignas(32) TextKeys {
 class RecordCache::Sorter {
 public:
     Sorter(const RecordCache& cache, const std::vector<int>& columns)
-        : cache_(cache), columns_(columns), texts_(columns.size()), numbers_(columns.size())
+        : cache_(cache), columns_(columns)
     {
     }
 
     void sort(std::vector<std::uint32_t>& rows)
     {
         const std::size_t n = rows.size();
-        items_ = std::make_unique_for_overwrite<Item[]>(n);
-        scratch_ = std::make_unique_for_overwrite<Item[]>(n);
-        for (std::size_t index = 0; index < columns_.size(); ++index) {
-            if (kindAt(index) == Kind::Text)
-                texts_[index] = std::make_unique_for_overwrite<TextKeys[]>(n);
-            else
-                numbers_[index] = std::make_unique_for_overwrite<std::uint64_t[]>(n);
-        }
+        allocate(n);
         const Team team(threadsFor(n));
         team.run([&](unsigned thread, Team::Barrier&) {
             const keysort::Share share = keysort::shareOf(n, thread, team.size());
             for (std::size_t i = share.first; i < share.last; ++i)
-                items_[i] = Item{0, rows[i], std::uint32_t(i)};
+                buffers_.items[i] = Item{0, rows[i], std::uint32_t(i)};
             for (std::size_t index = 0; index < columns_.size(); ++index)
                 readKeys(index, share);
         });
-        order(items_.get(), items_.get() + n, 0, 0, true);
+        order(buffers_.items.get(), buffers_.items.get() + n, 0, 0, true);
         team.run([&](unsigned thread, Team::Barrier&) {
             const keysort::Share share = keysort::shareOf(n, thread, team.size());
             for (std::size_t i = share.first; i < share.last; ++i)
-                rows[i] = items_[i].row;
+                rows[i] = buffers_.items[i].row;
         });
+        // At the sizes a team orders these are hundreds of megabytes, and giving them
+        // back to the system (a tenth of a second at ten million rows) is no part of the
+        // user's wait.
+        if (team.size() > 1)
+            sys::releaseAside(std::move(buffers_));
     }
 
 private:
+    // What one ordering writes, by slot: the items and their room to move, and per index
+    // column a text column's keys or another column's one key.
+    struct Buffers {
+        std::unique_ptr<Item[]> items;
+        std::unique_ptr<Item[]> scratch;
+        std::vector<std::unique_ptr<TextKeys[]>> texts;
+        std::vector<std::unique_ptr<std::uint64_t[]>> numbers;
+    };
+
+    void allocate(std::size_t n)
+    {
+        buffers_.items = std::make_unique_for_overwrite<Item[]>(n);
+        buffers_.scratch = std::make_unique_for_overwrite<Item[]>(n);
+        buffers_.texts.resize(columns_.size());
+        buffers_.numbers.resize(columns_.size());
+        for (std::size_t index = 0; index < columns_.size(); ++index) {
+            if (kindAt(index) == Kind::Text)
+                buffers_.texts[index] = std::make_unique_for_overwrite<TextKeys[]>(n);
+            else
+                buffers_.numbers[index] = std::make_unique_for_overwrite<std::uint64_t[]>(n);
+        }
+    }
+
     // A run of items to refine, as offsets into the items.
     struct Run {
         std::size_t first;
@@ -421,10 +443,10 @@ private:
         bool nulls;  // the nulls of the column: equal, on to the next column
     };
 
-    Item* scratchFor(Item* at) const { return scratch_.get() + (at - items_.get()); }
+    Item* scratchFor(Item* at) const { return buffers_.scratch.get() + (at - buffers_.items.get()); }
     int columnAt(std::size_t index) const { return columns_[index]; }
     Kind kindAt(std::size_t index) const { return cache_.layouts_[std::size_t(columnAt(index))].kind; }
-    const TextKeys& textOf(std::size_t index, const Item& item) const { return texts_[index][item.slot]; }
+    const TextKeys& textOf(std::size_t index, const Item& item) const { return buffers_.texts[index][item.slot]; }
     TextView textValue(std::size_t index, const Item& item) const { return cache_.text(item.row, columnAt(index)); }
 
     // The keys of the items in `share` (still in the order given, so the rows are read
@@ -434,19 +456,19 @@ private:
         const int column = columnAt(index);
         const bool text = kindAt(index) == Kind::Text;
         for (std::size_t i = share.first; i < share.last; ++i) {
-            const std::uint32_t row = items_[i].row;
+            const std::uint32_t row = buffers_.items[i].row;
             if (cache_.isNull(row, column))
                 continue;
             if (text)
-                texts_[index][i].read(cache_.text(row, column));
+                buffers_.texts[index][i].read(cache_.text(row, column));
             else
-                numbers_[index][i] = cache_.sortKey(row, column);
+                buffers_.numbers[index][i] = cache_.sortKey(row, column);
         }
     }
     std::uint64_t keyAt(const Item& item, std::size_t index, std::size_t depth) const
     {
         if (kindAt(index) != Kind::Text)
-            return numbers_[index][item.slot];
+            return buffers_.numbers[index][item.slot];
         if (depth < TextKeys::kKept)
             return textOf(index, item).keys[depth];
         return textorder::sortKey(textValue(index, item), depth * 8);
@@ -658,11 +680,7 @@ private:
 
     const RecordCache& cache_;
     const std::vector<int>& columns_;
-    std::unique_ptr<Item[]> items_;
-    std::unique_ptr<Item[]> scratch_;
-    // Per index column, by slot: a text column's keys, another column's one key.
-    std::vector<std::unique_ptr<TextKeys[]>> texts_;
-    std::vector<std::unique_ptr<std::uint64_t[]>> numbers_;
+    Buffers buffers_;
 };
 
 void RecordCache::sort(std::vector<std::uint32_t>& rows, const std::vector<int>& columns) const

@@ -1,5 +1,7 @@
 #include "sys/Processes.h"
 
+#include "sys/Aside.h"
+
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
@@ -13,8 +15,6 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace sys {
@@ -316,13 +316,8 @@ void replaceClipboardContent(QMimeData* content, bool ofBytes)
             earlier.push_back(previous->data(format));
     contentOfBytes() = ofBytes ? content : nullptr;
     QGuiApplication::clipboard()->setMimeData(content);
-    if (earlier.empty())
-        return;
-    try {
-        std::thread([arrays = std::move(earlier)] {}).detach();
-    } catch (const std::system_error&) {
-        // no thread to be had: let go here
-    }
+    if (!earlier.empty())
+        releaseAside(std::move(earlier));
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 #include "sys/WriteBack.h"
 
+#include "sys/Aside.h"
+
 #include <QFile>
 #include <QFileDevice>
-
-#include <system_error>
-#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -57,11 +56,7 @@ FileReplacement::~FileReplacement()
 {
     if (earlier_ < 0 && replacement_ < 0)
         return;
-    try {
-        std::thread(finish, earlier_, replacement_).detach();
-    } catch (const std::system_error&) {
-        finish(earlier_, replacement_);  // no thread to be had: done here
-    }
+    runAside([earlier = earlier_, replacement = replacement_] { finish(earlier, replacement); });
 }
 
 }  // namespace sys

@@ -1,3 +1,4 @@
+#include "sys/Aside.h"
 #include "sys/Dialogs.h"
 #include "sys/Exception.h"
 #include "sys/Formats.h"
@@ -19,7 +20,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <chrono>
+#include <future>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 
 class TestSys : public QObject {
@@ -314,6 +318,21 @@ private slots:
         QVERIFY(out.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromLocal8Bit(out.readAll()), dir.path() + QStringLiteral("\num dois\n"));
         QVERIFY(!sys::RunAndWait(dir.filePath(QStringLiteral("nao-existe.sh")), {}, sys::ShowState::Normal));
+    }
+
+    // What is let go aside is let go once, and on a thread other than the caller's.
+    void releaseAsideLetsGoOnAThreadOfItsOwn()
+    {
+        std::promise<std::thread::id> freedOn;
+        const auto freeing = [&freedOn](int* value) {
+            delete value;
+            freedOn.set_value(std::this_thread::get_id());
+        };
+        std::unique_ptr<int, decltype(freeing)> owned(new int(1), freeing);
+        sys::releaseAside(std::move(owned));
+        std::future<std::thread::id> freed = freedOn.get_future();
+        QCOMPARE(freed.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        QVERIFY(freed.get() != std::this_thread::get_id());
     }
 
     void regionalFormats_data()
