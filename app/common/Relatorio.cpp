@@ -527,12 +527,13 @@ bool TemDigito(const Texto& texto)
     return std::any_of(texto.begin(), texto.end(), [](auto c) { return c >= u'0' && c <= u'9'; });
 }
 
-// The opening tag of a cell that holds `texto`, written in `espaco` in the forms of
-// `formas`: an amount or a date with its value, a text with a digit (a code, a CEP, a
-// document number) marked as text so that leading zeros stay, any other plain.
-template <typename Texto>
+// The opening tag of a cell, written in `espaco` in the forms of `formas`: an amount or
+// a date with its value, a text with a digit (a code, a CEP, a document number: asked
+// of `temDigito` for texts only) marked as text so that leading zeros stay, any other
+// plain.
+template <typename TemDigitoNoTexto>
 std::string_view AberturaDaCelula(Abertura& espaco, const dataset::Field& campo, int registro,
-                                  const FormasDasCelulas& formas, const Texto& texto)
+                                  const FormasDasCelulas& formas, const TemDigitoNoTexto& temDigito)
 {
     using dataset::FieldType;
     std::array<char, 24> numero;
@@ -555,7 +556,7 @@ std::string_view AberturaDaCelula(Abertura& espaco, const dataset::Field& campo,
     case FieldType::String:
     case FieldType::FixedChar:
     case FieldType::WideString:
-    case FieldType::Memo: return TemDigito(texto) ? formas.texto : "<td>";
+    case FieldType::Memo: return temDigito() ? formas.texto : "<td>";
     default: return "<td>";
     }
 }
@@ -570,19 +571,60 @@ void CelulaHtml(QByteArray& destino, TextosDoCampo& coluna, int registro, QByteA
             destino += "<td>-</td>\r\n";
             return;
         }
-        AcrescentarEscapado(destino, *texto, AberturaDaCelula(abertura, coluna.campo(), registro, NoRelatorio, *texto),
-                            depois);
+        AcrescentarEscapado(
+            destino, *texto,
+            AberturaDaCelula(abertura, coluna.campo(), registro, NoRelatorio, [&texto] { return TemDigito(*texto); }),
+            depois);
     } else {
         const QString outro = coluna.Texto(registro);
-        AcrescentarEscapado(destino, outro, AberturaDaCelula(abertura, coluna.campo(), registro, NoRelatorio, outro),
-                            depois);
+        AcrescentarEscapado(
+            destino, outro,
+            AberturaDaCelula(abertura, coluna.campo(), registro, NoRelatorio, [&outro] { return TemDigito(outro); }),
+            depois);
     }
 }
 
-// A cell of the clipboard's table: the clipboard text's cell, in UTF-8.
-template <Origem origem, typename Texto>
-void CelulaHtmlTransferencia(QByteArray& html, const dataset::Field& campo, int registro, const Texto& texto,
-                             QByteArrayView bytes)
+// What a cell's bytes hold that the clipboard's writers treat apart, found in one pass
+// without a branch: most cells hold none of it and go over whole.
+enum MarcaDoByte : std::uint8_t { Digito = 1, Aspas = 2, Quebra = 4, Escapavel = 8, Alto = 16 };
+
+constexpr std::array<std::uint8_t, 256> MarcasDosBytes = [] {
+    std::array<std::uint8_t, 256> tabela{};
+    for (int b = 0; b < 256; ++b) {
+        std::uint8_t marcas = b >= 0x80 ? Alto : 0;
+        if (b >= '0' && b <= '9')
+            marcas |= Digito;
+        if (b == '"')
+            marcas |= Aspas;
+        if (b == '\t' || b == '\r' || b == '\n')
+            marcas |= Quebra;
+        if (!Escape(char16_t(b)).empty())
+            marcas |= Escapavel;
+        tabela[std::size_t(b)] = marcas;
+    }
+    return tabela;
+}();
+
+std::uint8_t MarcasDe(QByteArrayView bytes)
+{
+    std::uint8_t marcas = 0;
+    for (const char b : bytes)
+        marcas |= MarcasDosBytes[static_cast<unsigned char>(b)];
+    return marcas;
+}
+
+// Bytes that UTF-8 from `origem` does not take as they are.
+template <Origem origem>
+constexpr std::uint8_t NaoPassam(std::uint8_t tratados)
+{
+    return tratados | (origem == Origem::Latin1 ? Alto : 0);
+}
+
+// A cell of the clipboard's table: the clipboard text's cell, in UTF-8; `marcas` are
+// its bytes'.
+template <Origem origem>
+void CelulaHtmlTransferencia(QByteArray& html, const dataset::Field& campo, int registro, QByteArrayView bytes,
+                             std::uint8_t marcas)
 {
     constexpr std::string_view depois = "</td>\r\n";
     if (bytes.isEmpty()) {
@@ -590,8 +632,16 @@ void CelulaHtmlTransferencia(QByteArray& html, const dataset::Field& campo, int 
         return;
     }
     Abertura abertura;
-    AcrescentarEscapadoUtf8<origem>(html, bytes, AberturaDaCelula(abertura, campo, registro, NaTransferencia, texto),
-                                    depois);
+    const std::string_view antes
+        = AberturaDaCelula(abertura, campo, registro, NaTransferencia, [marcas] { return (marcas & Digito) != 0; });
+    if (marcas & NaoPassam<origem>(Escapavel)) {
+        AcrescentarEscapadoUtf8<origem>(html, bytes, antes, depois);
+        return;
+    }
+    const qsizetype inicio = html.size();
+    html.resize(inicio + qsizetype(antes.size() + std::size_t(bytes.size()) + depois.size()));
+    Copiado(Copiado(Copiado(html.data() + inicio, antes), std::string_view(bytes.data(), std::size_t(bytes.size()))),
+            depois);
 }
 
 // The longest run of a text that a line cannot break: the text itself, or its longest word.
@@ -653,11 +703,14 @@ QByteArray EstiloDaPaginaA4(const std::vector<qsizetype>& larguras)
 // UTF-8 alike: between quotation marks, its own ones doubled, when it holds a tab, a
 // line break or a quotation mark.
 template <Origem origem>
-void CelulaTransferencia(QByteArray& destino, QByteArrayView bytes)
+void CelulaTransferencia(QByteArray& destino, QByteArrayView bytes, std::uint8_t marcas)
 {
+    if (!(marcas & NaoPassam<origem>(Aspas | Quebra))) {
+        destino.append(bytes);
+        return;
+    }
     static constexpr std::array<bool, 256> passam = PassamAoUtf8<origem>("\"");
-    const bool entreAspas = std::any_of(bytes.begin(), bytes.end(),
-                                        [](char b) { return b == '\t' || b == '\r' || b == '\n' || b == '"'; });
+    const bool entreAspas = marcas & (Aspas | Quebra);
     const qsizetype inicio = destino.size();
     destino.resize(inicio + 2 * bytes.size() + 2);
     char* p = destino.data() + inicio;
@@ -694,13 +747,14 @@ public:
                 texto_ += '\t';
             const dataset::Field& campo = colunas[c].campo();
             if (const std::optional<QByteArrayView> celula = colunas[c].Latin1(registro, espaco_)) {
-                CelulaTransferencia<Origem::Latin1>(texto_, *celula);
-                CelulaHtmlTransferencia<Origem::Latin1>(html_, campo, registro, *celula, *celula);
+                const std::uint8_t marcas = MarcasDe(*celula);
+                CelulaTransferencia<Origem::Latin1>(texto_, *celula, marcas);
+                CelulaHtmlTransferencia<Origem::Latin1>(html_, campo, registro, *celula, marcas);
             } else {
-                const QString texto = colunas[c].Texto(registro);
-                const QByteArray utf8 = texto.toUtf8();
-                CelulaTransferencia<Origem::Utf8>(texto_, utf8);
-                CelulaHtmlTransferencia<Origem::Utf8>(html_, campo, registro, texto, utf8);
+                const QByteArray utf8 = colunas[c].Texto(registro).toUtf8();
+                const std::uint8_t marcas = MarcasDe(utf8);  // a digit is the same byte in UTF-8
+                CelulaTransferencia<Origem::Utf8>(texto_, utf8, marcas);
+                CelulaHtmlTransferencia<Origem::Utf8>(html_, campo, registro, utf8, marcas);
             }
         }
         texto_ += FimDeLinha;
