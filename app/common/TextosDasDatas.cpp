@@ -1,41 +1,53 @@
 #include "common/TextosDasDatas.h"
 
-
-TextosDasDatasCompartilhados::TextosDasDatasCompartilhados()
-    : textos_(std::make_unique<std::atomic<QByteArray*>[]>(std::size_t(2 * MeiaJanela)))
-{
-}
+#include <cstring>
+#include <memory>
 
 TextosDasDatasCompartilhados::~TextosDasDatasCompartilhados()
 {
-    for (qint64 i = 0; i < 2 * MeiaJanela; ++i)
-        delete textos_[std::size_t(i)].load(std::memory_order_relaxed);
+    delete[] lugares_.load(std::memory_order_relaxed);
 }
 
-std::atomic<QByteArray*>* TextosDasDatasCompartilhados::lugar(qint64 dia) const
+TextosDasDatasCompartilhados::Lugar* TextosDasDatasCompartilhados::lugar(qint64 dia) const
 {
-    const qint64 centro = centro_.load(std::memory_order_acquire);
-    const qint64 i = dia - centro + MeiaJanela;
-    return centro != Nenhum && i >= 0 && i < 2 * MeiaJanela ? &textos_[std::size_t(i)] : nullptr;
+    Lugar* const todos = lugares_.load(std::memory_order_acquire);
+    const qint64 i = dia - centro_.load(std::memory_order_acquire) + MeiaJanela;
+    return todos && i >= 0 && i < 2 * MeiaJanela ? &todos[i] : nullptr;
+}
+
+// The places, centred on the first day kept by any thread.
+TextosDasDatasCompartilhados::Lugar* TextosDasDatasCompartilhados::lugares(qint64 dia)
+{
+    if (Lugar* const todos = lugares_.load(std::memory_order_acquire))
+        return todos;
+    qint64 semCentro = Nenhum;
+    centro_.compare_exchange_strong(semCentro, dia, std::memory_order_acq_rel);
+    auto novos = std::make_unique<Lugar[]>(std::size_t(2 * MeiaJanela));
+    Lugar* antes = nullptr;
+    if (lugares_.compare_exchange_strong(antes, novos.get(), std::memory_order_acq_rel))
+        return novos.release();
+    return antes;
 }
 
 QByteArrayView TextosDasDatasCompartilhados::Texto(qint64 dia) const
 {
-    const std::atomic<QByteArray*>* const p = lugar(dia);
-    const QByteArray* const texto = p ? p->load(std::memory_order_acquire) : nullptr;
-    return texto ? QByteArrayView(*texto) : QByteArrayView();
+    const Lugar* const p = lugar(dia);
+    const std::uint8_t tamanho = p ? p->tamanho.load(std::memory_order_acquire) : 0;
+    return tamanho == 0 || tamanho == Escrevendo ? QByteArrayView() : QByteArrayView(p->bytes, tamanho);
 }
 
 QByteArrayView TextosDasDatasCompartilhados::Guardar(qint64 dia, const QByteArray& texto)
 {
-    qint64 semCentro = Nenhum;
-    centro_.compare_exchange_strong(semCentro, dia, std::memory_order_acq_rel);
-    std::atomic<QByteArray*>* const p = lugar(dia);
+    if (texto.isEmpty() || texto.size() > MaiorTexto)
+        return texto;
+    lugares(dia);
+    Lugar* const p = lugar(dia);
     if (!p)
         return texto;
-    auto novo = std::make_unique<QByteArray>(texto);
-    QByteArray* antes = nullptr;
-    if (p->compare_exchange_strong(antes, novo.get(), std::memory_order_acq_rel))
-        return *novo.release();
-    return *antes;
+    std::uint8_t antes = 0;
+    if (!p->tamanho.compare_exchange_strong(antes, Escrevendo, std::memory_order_acquire))
+        return antes == Escrevendo ? QByteArrayView(texto) : QByteArrayView(p->bytes, antes);
+    std::memcpy(p->bytes, texto.constData(), std::size_t(texto.size()));
+    p->tamanho.store(std::uint8_t(texto.size()), std::memory_order_release);
+    return QByteArrayView(p->bytes, texto.size());
 }
