@@ -382,10 +382,7 @@ struct alignas(32) TextKeys {
 // step is stable. Large ranges are shared by the cores.
 class RecordCache::Sorter {
 public:
-    Sorter(const RecordCache& cache, const std::vector<int>& columns)
-        : cache_(cache), columns_(columns)
-    {
-    }
+    Sorter(const RecordCache& cache, const std::vector<int>& columns) : cache_(cache), columns_(columns) { }
 
     void sort(std::vector<std::uint32_t>& rows)
     {
